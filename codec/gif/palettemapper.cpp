@@ -161,10 +161,10 @@ bool PaletteMapper::start(Picture &picture, int width, int height, const AVFrame
     std::memcpy(pal8->data[1], m_palette.data(), 256 * 4);
     picture.pal8 = pal8;
     picture.rowsIn = 0;
-    // Working copies of two rows: diffusion changes pixels not yet mapped, each change
-    // clamped on its own as the error spreads.
-    picture.current.assign(static_cast<size_t>(width), Lanes{});
-    picture.next.assign(picture.current.size(), Lanes{});
+    // Diffusion changes pixels not yet mapped, each change clamped on its own as the
+    // error spreads.
+    for (std::vector<Lanes> &row : picture.rows)
+        row.assign(static_cast<size_t>(width), Lanes{});
     return true;
 }
 
@@ -190,19 +190,15 @@ bool PaletteMapper::addRows(Picture &picture, const AVFrame *bgra) const
     if (!pal8 || bgra->format != AV_PIX_FMT_BGRA || bgra->width != pal8->width
         || bgra->height > pal8->height - picture.rowsIn)
         return false;
-    const int width = bgra->width;
-    for (int y = 0; y < bgra->height; ++y, ++picture.rowsIn) {
-        const bool first = picture.rowsIn == 0;
-        Lanes *row = first ? picture.current.data() : picture.next.data();
+    for (int y = 0; y < bgra->height; ++y) {
+        Lanes *row = picture.rows[static_cast<size_t>(picture.rowsIn % kRowsHeld)].data();
         const uint8_t *in = bgra->data[0] + static_cast<ptrdiff_t>(y) * bgra->linesize[0];
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < bgra->width; ++x)
             row[x] = lanesOf(in + x * 4);
-        if (first)
-            continue;
-        // The row below is in, so the one above can spread its error into it.
-        uint8_t *out = pal8->data[0] + static_cast<ptrdiff_t>(picture.rowsIn - 1) * pal8->linesize[0];
-        mapRow(picture.current.data(), picture.next.data(), width, out);
-        picture.current.swap(picture.next);
+        ++picture.rowsIn;
+        // Rows map a few at a time, once the row below them is in to take their error.
+        if (picture.rowsIn > kRowsAtOnce && (picture.rowsIn - 1) % kRowsAtOnce == 0)
+            mapRows(picture, picture.rowsIn - kRowsHeld, kRowsAtOnce);
     }
     return true;
 }
@@ -212,36 +208,69 @@ bool PaletteMapper::finish(Picture &picture) const
     AVFrame *pal8 = picture.pal8;
     if (!pal8 || picture.rowsIn != pal8->height || pal8->height == 0)
         return false;
-    mapRow(picture.current.data(), nullptr, pal8->width,
-           pal8->data[0] + static_cast<ptrdiff_t>(pal8->height - 1) * pal8->linesize[0]);
+    const int left = (pal8->height - 1) % kRowsAtOnce + 1;
+    mapRows(picture, pal8->height - left, left);
     picture.pal8 = nullptr;
     return true;
 }
 
-void PaletteMapper::mapRow(Lanes *current, Lanes *next, int width, uint8_t *out) const
+// A row's way through the diffusion, a pixel a step. The pixel on the right is carried
+// from one step to the next: it is the one that takes half of each error, and reading it
+// back from memory made every step wait. Flat areas repeat a colour pixel after pixel,
+// so the last answer is tried first.
+struct PaletteMapper::Walk
 {
-    // The pixel on the right is carried from one step to the next: it is the one that
-    // takes half of each error, and reading it back from memory made every step wait.
-    // Flat areas repeat a colour pixel after pixel, so the last answer is tried first.
-    Lanes pixel = current[0];
+    const Lanes *row;
+    Lanes *below; // the next row, or null for the last
+    uint8_t *out;
+    Lanes pixel{};
     uint64_t lastColour = ~uint64_t(0);
     int index = 0;
     Lanes error{};
-    for (int x = 0; x < width; ++x) {
-        uint64_t colour;
-        std::memcpy(&colour, &pixel, sizeof(colour));
-        if (colour != lastColour) {
-            lastColour = colour;
-            index = nearest(colourOf(pixel));
-            error = pixel - m_paletteLanes[static_cast<size_t>(index)];
-        }
-        out[x] = static_cast<uint8_t>(index);
-        // Sierra-2-4A: 2/4 to the right, 1/4 below left, 1/4 below.
-        if (x + 1 < width)
-            pixel = spread(current[x + 1], error, 2);
-        if (next && x > 0)
-            next[x - 1] = spread(next[x - 1], error, 1);
-        if (next)
-            next[x] = spread(next[x], error, 1);
+};
+
+void PaletteMapper::step(Walk &walk, int x, int width) const
+{
+    if (x == 0)
+        walk.pixel = walk.row[0]; // only now: the row above may have been adding to it
+    uint64_t colour;
+    std::memcpy(&colour, &walk.pixel, sizeof(colour));
+    if (colour != walk.lastColour) {
+        walk.lastColour = colour;
+        walk.index = nearest(colourOf(walk.pixel));
+        walk.error = walk.pixel - m_paletteLanes[static_cast<size_t>(walk.index)];
     }
+    walk.out[x] = static_cast<uint8_t>(walk.index);
+    // Sierra-2-4A: 2/4 to the right, 1/4 below left, 1/4 below.
+    if (x + 1 < width)
+        walk.pixel = spread(walk.row[x + 1], walk.error, 2);
+    if (walk.below && x > 0)
+        walk.below[x - 1] = spread(walk.below[x - 1], walk.error, 1);
+    if (walk.below)
+        walk.below[x] = spread(walk.below[x], walk.error, 1);
+}
+
+// Maps `count` rows from `first`, spreading into the row after them when it is in. Each
+// step waits on the answer of the one before, on noisy pictures mostly a miss in the
+// cache of answers: rows walked side by side wait on their misses at once. Four made
+// full-size GIFs of noisy movies a twentieth to a twelfth quicker than one, and eight
+// were no quicker than four. Each row trails the one above by two pixels: by then the
+// row above has spread all it gives to the pixels the lower one reads next.
+void PaletteMapper::mapRows(Picture &picture, int first, int count) const
+{
+    AVFrame *pal8 = picture.pal8;
+    const int width = pal8->width;
+    Walk walks[kRowsAtOnce];
+    for (int i = 0; i < count; ++i) {
+        const int y = first + i;
+        walks[i].row = picture.rows[static_cast<size_t>(y % kRowsHeld)].data();
+        const bool belowIsIn = y + 1 < picture.rowsIn;
+        walks[i].below = belowIsIn ? picture.rows[static_cast<size_t>((y + 1) % kRowsHeld)].data() : nullptr;
+        walks[i].out = pal8->data[0] + static_cast<ptrdiff_t>(y) * pal8->linesize[0];
+    }
+    constexpr int trail = 2;
+    for (int x = 0; x < width + (count - 1) * trail; ++x)
+        for (int i = 0; i < count; ++i)
+            if (x >= i * trail && x - i * trail < width)
+                step(walks[i], x - i * trail, width);
 }

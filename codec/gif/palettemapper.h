@@ -20,6 +20,10 @@ extern "C" {
 // clip asks for the same colours millions of times. One mapper serves many threads.
 class PaletteMapper
 {
+    // Rows are mapped this many side by side (see mapRows), and held with the one below them.
+    static constexpr int kRowsAtOnce = 4;
+    static constexpr int kRowsHeld = kRowsAtOnce + 1;
+
 public:
     // palette: the 16x16 BGRA picture that palettegen makes.
     bool setPalette(const AVFrame *palette);
@@ -27,13 +31,13 @@ public:
     // with its spread error added, before it is clamped again.
     using Lanes = int16_t __attribute__((vector_size(8)));
     // One picture on its way through the mapper, its BGRA rows coming from the top; the
-    // diffusion spreads each row's error into the next.
+    // diffusion spreads each row's error into the next. `rows` holds working copies of
+    // the last rows in, by row number modulo their count.
     struct Picture
     {
         AVFrame *pal8 = nullptr;
         int rowsIn = 0;
-        std::vector<Lanes> current;
-        std::vector<Lanes> next;
+        std::array<std::vector<Lanes>, kRowsHeld> rows;
     };
     // Allocates pal8 at this size, with the time and properties of `source`.
     bool start(Picture &picture, int width, int height, const AVFrame *source, AVFrame *pal8) const;
@@ -55,7 +59,9 @@ private:
     int nearest(uint32_t colour) const;
     int search(int r, int g, int b) const;
     bool takePicture(int width, int height, AVFrame *pal8) const;
-    void mapRow(Lanes *current, Lanes *next, int width, uint8_t *out) const;
+    struct Walk;
+    void step(Walk &walk, int x, int width) const;
+    void mapRows(Picture &picture, int first, int count) const;
 
     std::array<uint32_t, 256> m_palette{};
     std::array<Lanes, 256> m_paletteLanes{};

@@ -103,23 +103,29 @@ private slots:
             }
         PaletteMapper mapper;
         QVERIFY(mapper.setPalette(palette));
-        const std::vector<uint8_t> expected = plainDiffusion(picture, palette);
-        for (int band : {1, 5, 23}) {
-            AVFrame *pal8 = av_frame_alloc();
-            PaletteMapper::Picture mapping;
-            QVERIFY(mapper.start(mapping, picture->width, picture->height, picture, pal8));
-            for (int y = 0; y < picture->height; y += band) {
-                AVFrame rows = *picture;
-                rows.height = std::min(band, picture->height - y);
-                rows.data[0] = picture->data[0] + y * picture->linesize[0];
-                QVERIFY(mapper.addRows(mapping, &rows));
+        // Rows are mapped a few at a time: heights that leave the last few short and full.
+        for (int height : {23, 20, 2}) {
+            AVFrame top = *picture;
+            top.height = height;
+            const std::vector<uint8_t> expected = plainDiffusion(&top, palette);
+            for (int band : {1, 5, 23}) {
+                AVFrame *pal8 = av_frame_alloc();
+                PaletteMapper::Picture mapping;
+                QVERIFY(mapper.start(mapping, top.width, height, &top, pal8));
+                // The transparent slot, which no opaque pixel maps to: shows a row left unmapped.
+                std::fill_n(pal8->data[0], size_t(pal8->linesize[0]) * height, uint8_t(0xFF));
+                for (int y = 0; y < height; y += band) {
+                    AVFrame rows = top;
+                    rows.height = std::min(band, height - y);
+                    rows.data[0] = top.data[0] + y * top.linesize[0];
+                    QVERIFY(mapper.addRows(mapping, &rows));
+                }
+                QVERIFY(mapper.finish(mapping));
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < top.width; ++x)
+                        QCOMPARE(pal8->data[0][y * pal8->linesize[0] + x], expected[size_t(y) * top.width + x]);
+                av_frame_free(&pal8);
             }
-            QVERIFY(mapper.finish(mapping));
-            for (int y = 0; y < picture->height; ++y)
-                for (int x = 0; x < picture->width; ++x)
-                    QCOMPARE(pal8->data[0][y * pal8->linesize[0] + x],
-                             expected[size_t(y) * picture->width + x]);
-            av_frame_free(&pal8);
         }
         av_frame_free(&picture);
         av_frame_free(&palette);
