@@ -104,7 +104,7 @@ bool PaletteMapper::setPalette(const AVFrame *palette)
         m_paletteLanes[static_cast<size_t>(i)] = Lanes{int16_t(blue(colour)), int16_t(green(colour)), int16_t(red(colour)), 0};
         // The slot palettegen keeps for transparency is no colour for opaque frames.
         if ((colour >> 24) == 0xFF)
-            m_usable.push_back(i);
+            m_usable.push_back(static_cast<uint8_t>(i));
     }
     if (m_usable.empty())
         return false;
@@ -124,31 +124,54 @@ void PaletteMapper::indexSlice(int r, Slice &slice) const
 {
     // Any colour of a cell lies within half a cell diagonal of its centre, so only
     // entries within the nearest distance plus a whole diagonal can win inside it.
-    // Distances are taken in doubled units from the cell centre, to stay in integers.
+    // Cubes of cells are narrowed down first, the same way: a cube's centre lies within
+    // `spread` of its cells' centres, so what can win in any of its cells lies within the
+    // nearest distance to it plus twice that and a diagonal (and a unit, for the rounding).
+    // Each cell then weighs only its cube's entries: weighing all of them for every cell
+    // kept the mappers waiting more than twice as long.
     constexpr int size = 1 << (8 - kBits);
+    constexpr int cube = 4; // cells a side
     const double reach = 2 * std::sqrt(3.0) * (size - 1);
+    const double spread = std::sqrt(3.0) * (cube - 1) * size;
+    const auto centre = [](int cell) { return 2 * cell * size + size - 1; };
+    const auto cubeCentre = [&](int cell) { return centre(cell - cell % cube) + (cube - 1) * size; };
     std::vector<int> away(m_usable.size());
-    for (int g = 0; g < kSide; ++g)
-        for (int b = 0; b < kSide; ++b) {
-            const int cr = 2 * r * size + size - 1;
-            const int cg = 2 * g * size + size - 1;
-            const int cb = 2 * b * size + size - 1;
-            int closest = INT_MAX;
-            for (size_t k = 0; k < m_usable.size(); ++k) {
-                const uint32_t c = m_palette[static_cast<size_t>(m_usable[k])];
-                const int dr = 2 * red(c) - cr;
-                const int dg = 2 * green(c) - cg;
-                const int db = 2 * blue(c) - cb;
-                away[k] = dr * dr + dg * dg + db * db;
-                closest = std::min(closest, away[k]);
+    std::vector<std::vector<uint8_t>> cubes(kSide / cube); // of the row of cubes at hand
+    const auto cubeOf = [&](int b) -> std::vector<uint8_t> & { return cubes[static_cast<size_t>(b / cube)]; };
+    for (int g = 0; g < kSide; ++g) {
+        if (g % cube == 0)
+            for (int b = 0; b < kSide; b += cube) {
+                cubeOf(b).clear();
+                const std::array<int, 3> middle{cubeCentre(r), cubeCentre(g), cubeCentre(b)};
+                appendWithinReach(middle, m_usable, 2 * spread + reach + 1, away, cubeOf(b));
             }
-            const double limit = std::sqrt(double(closest)) + reach;
-            const int limitSquared = static_cast<int>(limit * limit) + 1;
-            for (size_t k = 0; k < m_usable.size(); ++k)
-                if (away[k] <= limitSquared)
-                    slice.candidates.push_back(static_cast<uint8_t>(m_usable[k]));
+        for (int b = 0; b < kSide; ++b) {
+            appendWithinReach({centre(r), centre(g), centre(b)}, cubeOf(b), reach, away, slice.candidates);
             slice.ends.push_back(static_cast<uint32_t>(slice.candidates.size()));
         }
+    }
+}
+
+// Appends to `out` the entries of `from` (in their order) within `widen` of the distance
+// from `centre` to the nearest of them. Distances are in doubled units, to keep centres
+// in integers; `away` is room for one per entry.
+void PaletteMapper::appendWithinReach(std::array<int, 3> centre, const std::vector<uint8_t> &from,
+                                      double widen, std::vector<int> &away, std::vector<uint8_t> &out) const
+{
+    int closest = INT_MAX;
+    for (size_t k = 0; k < from.size(); ++k) {
+        const uint32_t c = m_palette[from[k]];
+        const int dr = 2 * red(c) - centre[0];
+        const int dg = 2 * green(c) - centre[1];
+        const int db = 2 * blue(c) - centre[2];
+        away[k] = dr * dr + dg * dg + db * db;
+        closest = std::min(closest, away[k]);
+    }
+    const double limit = std::sqrt(double(closest)) + widen;
+    const int limitSquared = static_cast<int>(limit * limit) + 1;
+    for (size_t k = 0; k < from.size(); ++k)
+        if (away[k] <= limitSquared)
+            out.push_back(from[k]);
 }
 
 bool PaletteMapper::start(Picture &picture, int width, int height, const AVFrame *source, AVFrame *pal8) const

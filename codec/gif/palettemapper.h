@@ -56,6 +56,8 @@ private:
     };
 
     void indexSlice(int r, Slice &slice) const;
+    void appendWithinReach(std::array<int, 3> centre, const std::vector<uint8_t> &from, double widen,
+                           std::vector<int> &away, std::vector<uint8_t> &out) const;
     int nearest(uint32_t colour) const;
     int search(int r, int g, int b) const;
     bool takePicture(int width, int height, AVFrame *pal8) const;
@@ -65,7 +67,7 @@ private:
 
     std::array<uint32_t, 256> m_palette{};
     std::array<Lanes, 256> m_paletteLanes{};
-    std::vector<int> m_usable;
+    std::vector<uint8_t> m_usable;
     std::vector<Slice> m_slices;
     // The nearest entry of each 24-bit colour once found, else kUnknown, which is the
     // transparent slot in our palettes (an opaque last entry is only searched each time).
