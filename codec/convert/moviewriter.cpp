@@ -6,6 +6,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "codecids.h"
@@ -15,13 +16,20 @@ extern "C" {
 namespace {
 
 constexpr int kOutputBuffer = 1 << 16;
+// The job ends by waiting until the whole file is on the disk, so what is written goes
+// there every few megabytes instead of all at the end: a 175 MB GIF waited 90 ms for it.
+constexpr off_t kWritebackStep = off_t(8) << 20;
 
 int writeToFile(void *file, uint8_t *bytes, int size)
 {
+    FILE *out = static_cast<FILE *>(file);
+    const off_t before = ftello(out);
     // The muxer keeps the error, so the system's reason outlives the failed write.
-    if (std::fwrite(bytes, 1, size_t(size), static_cast<FILE *>(file)) == size_t(size))
-        return size;
-    return AVERROR(errno ? errno : EIO);
+    if (std::fwrite(bytes, 1, size_t(size), out) != size_t(size))
+        return AVERROR(errno ? errno : EIO);
+    if (before >= 0 && (before + size) / kWritebackStep != before / kWritebackStep && std::fflush(out) == 0)
+        ::sync_file_range(fileno(out), 0, 0, SYNC_FILE_RANGE_WRITE);
+    return size;
 }
 
 int64_t seekInFile(void *opaque, int64_t offset, int whence)
