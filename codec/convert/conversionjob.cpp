@@ -64,11 +64,16 @@ int stillDecoderThreads()
 // Four encoders set an animated WebP's pace; three decoding threads keep up with them
 // while the decoding thread also converts each frame and decides what it repaints (two
 // made an H.264 source 1.7 times slower). More would only hold more full-size frames.
-// A GIF's palette pass waits on the decoder, which decodes every frame where the counters
-// see a third of them at 10 a second: six threads made it a sixth quicker than four.
-int fileDecoderThreads(const std::string &format)
+// A GIF's palette pass waits on the decoder: six threads made it a sixth quicker than
+// four. At a lower rate, as the program's 10 a second from a phone's 30, the counters see
+// a third of the frames and leave the decoder more of the cores: eight threads made those
+// GIFs up to a tenth quicker than six, for 15-40 MB more. Ten were no quicker on H.264
+// and took a 60 fps movie's GIF past three fifths of the command line's memory.
+int fileDecoderThreads(const std::string &format, bool changesRate)
 {
-    return format == "webp" ? 3 : format == "gif" ? 6 : 4;
+    if (format == "gif")
+        return changesRate ? 8 : 6;
+    return format == "webp" ? 3 : 4;
 }
 
 // Heavy content, over a bit a pixel as in low light under strong noise, takes longer to
@@ -292,7 +297,8 @@ bool ConversionJob::openFile(const std::string &src, const std::string &dst, con
     return openOnce(settings, [&] {
         MovieWriter writer;
         const bool needsPicture = !writer.prepare(format, m_settings) || writer.wantsVideo();
-        return openSource(src, needsPicture, fileDecoderThreads(format), heavyFileDecoderThreads(format, resizes()))
+        return openSource(src, needsPicture, fileDecoderThreads(format, !rateChain().empty()),
+                          heavyFileDecoderThreads(format, resizes()))
                && prepareOutput(Output::File, dst, format);
     });
 }
