@@ -64,11 +64,12 @@ int stillDecoderThreads()
 // Four encoders set an animated WebP's pace; three decoding threads keep up with them
 // while the decoding thread also converts each frame and decides what it repaints (two
 // made an H.264 source 1.7 times slower). More would only hold more full-size frames.
-// A GIF's palette pass waits on the decoder: six threads made it a sixth quicker than
-// four. At a lower rate, as the program's 10 a second from a phone's 30, the counters see
-// a third of the frames and leave the decoder more of the cores: eight threads made those
-// GIFs up to a tenth quicker than six, for 15-40 MB more. Ten were no quicker on H.264
-// and took a 60 fps movie's GIF past three fifths of the command line's memory.
+// A GIF's palette pass waits on the decoder. At a lower rate, as the program's 10 a second
+// from a phone's 30, the counters see a third of the frames and leave it most of the
+// cores: six threads made the pass a sixth quicker than four, and eight up to a tenth
+// quicker than six, for 15-40 MB more. Ten were no quicker on H.264 and took a 60 fps
+// movie's GIF past three fifths of the command line's memory. At the source's rate the
+// counters see every frame, and eight gained nothing over six on heavy content.
 int fileDecoderThreads(const std::string &format, bool changesRate)
 {
     if (format == "gif")
