@@ -14,8 +14,6 @@
 
 #include "codecids.h"
 #include "convert/moviewriter.h"
-#include "convert/passclock.h"
-#include "convert/shownframes.h"
 #include "convert/sidestreams.h"
 #include "framefilter.h"
 #include "gif/bgrabands.h"
@@ -24,6 +22,8 @@
 #include "gif/keptframes.h"
 #include "gif/palettemapper.h"
 #include "orderedworkers.h"
+#include "pass/passclock.h"
+#include "pass/shownframes.h"
 #include "source/mediasource.h"
 #include "source/track.h"
 #include "source/trackframesource.h"
