@@ -23,8 +23,7 @@
 #include "gif/keptframes.h"
 #include "gif/palettemapper.h"
 #include "orderedworkers.h"
-#include "pass/passclock.h"
-#include "pass/shownframes.h"
+#include "pass/framepass.h"
 #include "source/mediasource.h"
 #include "source/track.h"
 #include "source/trackframesource.h"
@@ -68,11 +67,6 @@ constexpr int kDefaultWebpQuality = 75;
 constexpr char kWebpColours[] = "scale=flags=bilinear+full_chroma_int+accurate_rnd,format=gbrp|gbrap,"
                                 "scale=out_color_matrix=bt601:out_range=tv:flags=area+accurate_rnd";
 
-std::string chained(const std::string &first, const std::string &second)
-{
-    return first.empty() ? second : second.empty() ? first : first + "," + second;
-}
-
 bool mayBeTranslucent(AVPixelFormat format)
 {
     const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(format);
@@ -110,23 +104,6 @@ void returnFreedMemory()
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
-}
-
-// A worker's own filter, made for the first frame it sees, turns the item's frame
-// upright, resizes and converts it in place: these steps take each frame on its own,
-// so they run side by side rather than in the decoding thread.
-bool convertPicture(std::unique_ptr<FrameFilter> &converter, const std::string &chain, AVPixelFormat format,
-                    OrderedWorkers::Item &item)
-{
-    if (!converter) {
-        converter = std::make_unique<FrameFilter>();
-        if (!converter->build(FrameFilter::paramsOf(item.frame, item.timeBase), chain, format))
-            return false;
-    }
-    if (!converter->transform(item.frame))
-        return false;
-    item.timeBase = converter->outputTimeBase();
-    return true;
 }
 
 } // namespace
@@ -247,8 +224,8 @@ bool ConversionJob::openFile(const std::string &src, const std::string &dst, con
     return openOnce(settings, [&] {
         MovieWriter writer;
         const bool needsPicture = !writer.prepare(format, m_settings) || writer.wantsVideo();
-        return openSource(src, needsPicture, fileDecoderThreads(format, !rateChain().empty()),
-                          heavyFileDecoderThreads(format, resizes()))
+        return openSource(src, needsPicture, fileDecoderThreads(format, !chains().rateChain().empty()),
+                          heavyFileDecoderThreads(format, chains().resizes()))
                && prepareOutput(Output::File, dst, format);
     });
 }
@@ -331,6 +308,20 @@ double ConversionJob::expectedFrames() const
     return rate.num > 0 && rate.den > 0 ? expectedLengthUs() / 1e6 * av_q2d(rate) : 0.0;
 }
 
+FrameChains ConversionJob::chains() const
+{
+    // Before the source opens, only the rate and the size are known.
+    return FrameChains(m_settings.rateNum, m_settings.rateDen, m_settings.width, m_settings.height, m_settings.keepAspect,
+                       m_source ? m_source->rotation() : 0);
+}
+
+FramePass ConversionJob::framePass()
+{
+    // A fed track's length grows as it comes.
+    const std::function<void()> lengthen = m_track ? std::function<void()>([this] { updateTotal(); }) : nullptr;
+    return FramePass(*m_source, chains(), m_rangeStart, m_rangeLength, m_cancel, {m_done, m_total, lengthen});
+}
+
 void ConversionJob::updateTotal()
 {
     const uint64_t length = expectedLengthUs();
@@ -385,114 +376,6 @@ void ConversionJob::run()
     m_finished.store(true);
 }
 
-std::string ConversionJob::rateChain() const
-{
-    if (m_settings.rateNum > 0 && m_settings.rateDen > 0)
-        return "fps=" + std::to_string(m_settings.rateNum) + "/" + std::to_string(m_settings.rateDen);
-    return "";
-}
-
-bool ConversionJob::resizes() const
-{
-    return m_settings.width > 0 && m_settings.height > 0;
-}
-
-std::string ConversionJob::pictureChain() const
-{
-    std::string chain = FrameFilter::rotationChain(m_source->rotation());
-    if (resizes()) {
-        const std::string size = std::to_string(m_settings.width) + ":" + std::to_string(m_settings.height);
-        chain += std::string(chain.empty() ? "" : ",") + "scale=" + size
-                 + (m_settings.keepAspect ? ":force_original_aspect_ratio=decrease" : "") + ":flags=lanczos";
-    }
-    return chain;
-}
-
-std::string ConversionJob::workerChain() const
-{
-    // A resize converts in the same step, interpolating chroma at full size.
-    const std::string chain = pictureChain();
-    return resizes() ? chain : FrameFilter::convertingAfter(chain);
-}
-
-std::string ConversionJob::videoChain() const
-{
-    // Choosing frames by time before turning them gives the same frames, and the
-    // worker passes split the chain there.
-    return chained(rateChain(), pictureChain());
-}
-
-bool ConversionJob::runWorkerPass(uint64_t progressBase, const std::function<bool(AVFrame *, AVRational)> &deliver)
-{
-    return runPass(
-        progressBase,
-        [this](FrameFilter &filter, const VideoParams &params) { return filter.build(params, rateChain(), params.format); },
-        deliver);
-}
-
-bool ConversionJob::runPass(uint64_t progressBase,
-                            const std::function<bool(FrameFilter &, const VideoParams &)> &build,
-                            const std::function<bool(AVFrame *, AVRational)> &deliver)
-{
-    FramePtr frame(av_frame_alloc());
-    FramePtr filtered(av_frame_alloc());
-    if (!frame || !filtered)
-        return false;
-    FrameFilter filter;
-    bool built = false;
-    const auto drain = [&]() {
-        int pulled = 0;
-        while ((pulled = filter.pull(filtered.get())) > 0) {
-            const bool delivered = deliver(filtered.get(), filter.outputTimeBase());
-            av_frame_unref(filtered.get());
-            if (!delivered)
-                return false;
-        }
-        return true;
-    };
-    decodeShownFramesOnly();
-    PassClock clock(m_rangeStart, m_rangeLength);
-    for (;;) {
-        const int got = m_source->nextFrame(frame.get());
-        if (got < 0 || m_cancel.load())
-            return false;
-        if (got == 0)
-            break;
-        const PassClock::Place place = clock.place(m_source->frameTimeUs(frame.get()), frame->pts);
-        if (place == PassClock::Place::Before)
-            continue;
-        if (place == PassClock::Place::After)
-            break;
-        if (!built) {
-            VideoParams params = m_source->videoParams();
-            params.width = frame->width;
-            params.height = frame->height;
-            params.format = AVPixelFormat(frame->format);
-            params.timeBase = kMicroseconds;
-            built = build(filter, params);
-            if (!built)
-                return false;
-        }
-        if (!filter.push(frame.get()) || !drain())
-            return false;
-        if (m_track)
-            updateTotal();
-        m_done.store(std::min(m_total.load() - 1, progressBase + static_cast<uint64_t>(frame->pts)));
-    }
-    return built && filter.close(clock.endTime()) && drain();
-}
-
-void ConversionJob::decodeShownFramesOnly()
-{
-    auto *file = dynamic_cast<MediaSource *>(m_source.get());
-    if (m_shownFramesChosen || !file || rateChain().empty())
-        return;
-    m_shownFramesChosen = true;
-    const std::vector<int64_t> times = file->packetFrameTimes();
-    if (!times.empty())
-        file->decodeOnly(ShownFrames::choose(times, PassClock(m_rangeStart, m_rangeLength), rateChain()));
-}
-
 bool ConversionJob::runFile()
 {
     MovieWriter writer;
@@ -504,8 +387,8 @@ bool ConversionJob::runFile()
         return false;
     if (!m_withPicture)
         return runSound(writer, side);
-    const std::string chain = videoChain();
-    const bool passed = runPass(
+    const std::string chain = chains().videoChain();
+    const bool passed = framePass().run(
         0, [&](FrameFilter &filter, const VideoParams &params) { return filter.build(params, chain, writer.pixelFormat()); },
         [&](AVFrame *frame, AVRational timeBase) {
             // The sound follows each picture, so the muxer never holds much of either.
@@ -537,8 +420,8 @@ struct GifWorker
 
 } // namespace
 
-bool ConversionJob::countColours(int threads, const std::string &chain, int rotation, ColourStatistics &statistics,
-                                 KeptFrames &kept)
+bool ConversionJob::countColours(FramePass &pass, int threads, const std::string &chain, int rotation,
+                                 ColourStatistics &statistics, KeptFrames &kept)
 {
     // Counting colours is as slow as mapping them, so workers count whole frames side by side.
     std::vector<GifWorker> counters(static_cast<size_t>(threads));
@@ -547,7 +430,7 @@ bool ConversionJob::countColours(int threads, const std::string &chain, int rota
         [&](int index, OrderedWorkers::Item &item) {
             GifWorker &worker = counters[static_cast<size_t>(index)];
             const bool counted =
-                (chain.empty() || convertPicture(worker.picture, chain, AV_PIX_FMT_BGRA, item))
+                (chain.empty() || FramePass::convertPicture(worker.picture, chain, AV_PIX_FMT_BGRA, item))
                 && worker.bands.read(item.frame, item.timeBase, rotation, [&](const AVFrame *band) { return statistics.add(band); });
             if (!kept.keeping())
                 av_frame_unref(item.frame);
@@ -558,7 +441,7 @@ bool ConversionJob::countColours(int threads, const std::string &chain, int rota
             return true;
         });
     const bool measured =
-        runWorkerPass(0, [&](AVFrame *frame, AVRational timeBase) { return counting.submit(frame, timeBase); });
+        pass.runWorkers(0, [&](AVFrame *frame, AVRational timeBase) { return counting.submit(frame, timeBase); });
     return measured && counting.finish();
 }
 
@@ -570,13 +453,15 @@ bool ConversionJob::runGif()
     // holds more than a frame or two however long the movie is.
     FramePtr palette(av_frame_alloc());
     const int threads = OrderedWorkers::defaultThreads(8);
+    FramePass pass = framePass();
     // A resize comes first and ends in small BGRA pictures, which are what is kept;
     // without one, workers turn and convert their pictures a band at a time.
-    const std::string chain = resizes() ? pictureChain() : std::string();
-    const int rotation = resizes() ? 0 : m_source->rotation();
+    const FrameChains &chains = pass.chains();
+    const std::string chain = chains.resizes() ? chains.pictureChain() : std::string();
+    const int rotation = chains.resizes() ? 0 : chains.rotation();
     auto statistics = std::make_unique<ColourStatistics>();
     KeptFrames kept(m_keptFrameLimit, expectedFrames());
-    if (!palette || !countColours(threads, chain, rotation, *statistics, kept))
+    if (!palette || !countColours(pass, threads, chain, rotation, *statistics, kept))
         return false;
 
     // The palette is cut and indexed while mapping starts (and the second pass decodes);
@@ -589,7 +474,7 @@ bool ConversionJob::runGif()
     });
     const bool decodeAgain = !kept.keeping();
     MovieWriter writer;
-    if ((decodeAgain && !m_source->rewind()) || !writer.prepare(m_format, m_settings)
+    if ((decodeAgain && !pass.rewind()) || !writer.prepare(m_format, m_settings)
         || !writer.open(m_partDescriptor, true, false))
         return false;
     // Each frame maps on its own, so workers map whole frames side by side. A GIF frame
@@ -613,7 +498,7 @@ bool ConversionJob::runGif()
             GifWorker &worker = mappers[static_cast<size_t>(index)];
             FramePtr mapped(av_frame_alloc());
             if (!paletteReady.get() || !mapped
-                || !(mappingChain.empty() || convertPicture(worker.picture, mappingChain, AV_PIX_FMT_BGRA, item))
+                || !(mappingChain.empty() || FramePass::convertPicture(worker.picture, mappingChain, AV_PIX_FMT_BGRA, item))
                 || !mapper.start(worker.mapping, quarterTurn ? item.frame->height : item.frame->width,
                                  quarterTurn ? item.frame->width : item.frame->height, item.frame, mapped.get())
                 || !worker.bands.read(item.frame, item.timeBase, rotation,
@@ -625,13 +510,13 @@ bool ConversionJob::runGif()
             return true;
         },
         [&](OrderedWorkers::Item &item) { return encoding.submit(item.frame, item.timeBase); });
-    const uint64_t half = m_total.load() / 2;
+    const uint64_t half = pass.total() / 2;
     const bool passed = decodeAgain
-                            ? runWorkerPass(half, [&](AVFrame *frame, AVRational timeBase) { return mapping.submit(frame, timeBase); })
+                            ? pass.runWorkers(half, [&](AVFrame *frame, AVRational timeBase) { return mapping.submit(frame, timeBase); })
                             : kept.replay([&](AVFrame *frame, AVRational timeBase) {
-                                  const auto time = static_cast<uint64_t>(std::max<int64_t>(0, av_rescale_q(frame->pts, timeBase, kMicroseconds)));
-                                  m_done.store(std::min(m_total.load() - 1, half + time));
-                                  return !m_cancel.load() && mapping.submit(frame, timeBase);
+                                  const auto time = static_cast<uint64_t>(std::max<int64_t>(0, av_rescale_q(frame->pts, timeBase, FramePass::kMicroseconds)));
+                                  pass.reach(half + time);
+                                  return !pass.cancelled() && mapping.submit(frame, timeBase);
                               });
     return written(passed && mapping.finish() && encoding.finish() && writer.finish(), writer.systemError());
 }
@@ -701,7 +586,8 @@ bool ConversionJob::deliverStill(const std::vector<uint8_t> &image)
     return m_target.callback(m_target.context, image.data(), size) >= size || writeFailed(0);
 }
 
-bool ConversionJob::encodeStills(AVCodecID codec, bool firstOnly, const OrderedWorkers::Deliver &deliver)
+bool ConversionJob::encodeStills(FramePass &pass, AVCodecID codec, bool firstOnly,
+                                 const OrderedWorkers::Deliver &deliver)
 {
     const AVPixelFormat format =
         StillEncoder::inputFormat(codec, CodecIds::pixelFormatToAv(m_settings.pixelFormat));
@@ -718,14 +604,14 @@ bool ConversionJob::encodeStills(AVCodecID codec, bool firstOnly, const OrderedW
     // filters; four left the decoder waiting on flat and smooth pictures.
     const int threads = firstOnly ? 1 : std::max(1, OrderedWorkers::defaultThreads(16) - 1);
     std::vector<Worker> workers(static_cast<size_t>(threads));
-    const std::string chain = workerChain();
+    const std::string chain = pass.chains().workerChain();
     bool submitted = false;
     OrderedWorkers encoding(
         threads,
         [&](int index, OrderedWorkers::Item &item) {
             Worker &worker = workers[static_cast<size_t>(index)];
             const int64_t pts = item.frame->pts;
-            bool encoded = convertPicture(worker.converter, chain, format, item);
+            bool encoded = FramePass::convertPicture(worker.converter, chain, format, item);
             if (encoded && !worker.opened)
                 encoded = worker.opened =
                     worker.encoder.open(codec, item.frame->width, item.frame->height, format, quality);
@@ -736,7 +622,7 @@ bool ConversionJob::encodeStills(AVCodecID codec, bool firstOnly, const OrderedW
             return encoded;
         },
         deliver);
-    const bool passed = runWorkerPass(
+    const bool passed = pass.runWorkers(
         0, [&](AVFrame *frame, AVRational timeBase) {
             if (firstOnly && submitted)
                 return true;
@@ -750,7 +636,8 @@ bool ConversionJob::runStills()
 {
     const bool single = m_output == Output::StillFile;
     const AVCodecID codec = stillCodec(m_format);
-    return encodeStills(codec, single, [&](OrderedWorkers::Item &item) {
+    FramePass pass = framePass();
+    return encodeStills(pass, codec, single, [&](OrderedWorkers::Item &item) {
         if (!m_exif.embed(codec, item.bytes))
             return false;
         int systemError = 0;
@@ -789,8 +676,8 @@ bool ConversionJob::runWebp()
             return animation.add(std::move(item.bytes), av_rescale_q(item.frame->pts, item.timeBase, {1, 1000}),
                                  placement);
         });
-    const std::string chain = chained(videoChain(), kWebpColours);
-    const bool passed = runPass(
+    const std::string chain = FrameChains::chained(chains().videoChain(), kWebpColours);
+    const bool passed = framePass().run(
         0,
         [&](FrameFilter &filter, const VideoParams &params) {
             const bool translucent = mayBeTranslucent(params.format);
