@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __GLIBC__
@@ -17,11 +16,7 @@
 #include "convert/moviewriter.h"
 #include "convert/sidestreams.h"
 #include "framefilter.h"
-#include "gif/bgrabands.h"
-#include "gif/colourstatistics.h"
-#include "gif/gifframeencoder.h"
-#include "gif/keptframes.h"
-#include "gif/palettemapper.h"
+#include "gif/gifpipeline.h"
 #include "orderedworkers.h"
 #include "pass/framepass.h"
 #include "source/mediasource.h"
@@ -408,117 +403,18 @@ bool ConversionJob::runSound(MovieWriter &writer, SideStreams &side)
     return written(!m_cancel.load() && side.finish(true) && writer.finish(), writer.systemError());
 }
 
-namespace {
-
-// One GIF worker's state: its resize, its reader of bands and the picture it maps.
-struct GifWorker
-{
-    std::unique_ptr<FrameFilter> picture;
-    BgraBands bands;
-    PaletteMapper::Picture mapping;
-};
-
-} // namespace
-
-bool ConversionJob::countColours(FramePass &pass, int threads, const std::string &chain, int rotation,
-                                 ColourStatistics &statistics, KeptFrames &kept)
-{
-    // Counting colours is as slow as mapping them, so workers count whole frames side by side.
-    std::vector<GifWorker> counters(static_cast<size_t>(threads));
-    OrderedWorkers counting(
-        threads,
-        [&](int index, OrderedWorkers::Item &item) {
-            GifWorker &worker = counters[static_cast<size_t>(index)];
-            const bool counted =
-                (chain.empty() || FramePass::convertPicture(worker.picture, chain, AV_PIX_FMT_BGRA, item))
-                && worker.bands.read(item.frame, item.timeBase, rotation, [&](const AVFrame *band) { return statistics.add(band); });
-            if (!kept.keeping())
-                av_frame_unref(item.frame);
-            return counted;
-        },
-        [&kept](OrderedWorkers::Item &item) {
-            kept.keep(item.frame, item.timeBase);
-            return true;
-        });
-    const bool measured =
-        pass.runWorkers(0, [&](AVFrame *frame, AVRational timeBase) { return counting.submit(frame, timeBase); });
-    return measured && counting.finish();
-}
-
 bool ConversionJob::runGif()
 {
-    // The palette comes from the whole clip, counted in a pass of its own. That pass keeps
-    // the pictures it counted, up to a limit, so a movie as short as a Live Photo is
-    // decoded once; a longer one is decoded again for mapping, and then no graph ever
-    // holds more than a frame or two however long the movie is.
-    FramePtr palette(av_frame_alloc());
-    const int threads = OrderedWorkers::defaultThreads(8);
-    FramePass pass = framePass();
-    // A resize comes first and ends in small BGRA pictures, which are what is kept;
-    // without one, workers turn and convert their pictures a band at a time.
-    const FrameChains &chains = pass.chains();
-    const std::string chain = chains.resizes() ? chains.pictureChain() : std::string();
-    const int rotation = chains.resizes() ? 0 : chains.rotation();
-    auto statistics = std::make_unique<ColourStatistics>();
-    KeptFrames kept(m_keptFrameLimit, expectedFrames());
-    if (!palette || !countColours(pass, threads, chain, rotation, *statistics, kept))
-        return false;
-
-    // The palette is cut and indexed while mapping starts (and the second pass decodes);
-    // mappers wait for it before their first frame. The counters go as soon as the cut is done.
-    PaletteMapper mapper;
-    const std::shared_future<bool> paletteReady = std::async(std::launch::async, [&] {
-        const bool made = statistics->makePalette(palette.get()) && mapper.setPalette(palette.get());
-        statistics.reset();
-        return made;
-    });
-    const bool decodeAgain = !kept.keeping();
+    // No byte is written before the first picture, which describes the stream.
     MovieWriter writer;
-    if ((decodeAgain && !pass.rewind()) || !writer.prepare(m_format, m_settings)
-        || !writer.open(m_partDescriptor, true, false))
+    if (!writer.prepare(m_format, m_settings) || !writer.open(m_partDescriptor, true, false))
         return false;
-    // Each frame maps on its own, so workers map whole frames side by side. A GIF frame
-    // depends only on its pixels and those of the frame before, so frames encode side by
-    // side too. Fewer mappers than cores leave room for the encoders and hold fewer frames.
-    OrderedWorkers encoding(
-        std::max(1, threads / 2),
-        [](int, OrderedWorkers::Item &item) { return GifFrameEncoder::encode(item.frame, item.previous, item.bytes); },
-        [&writer](OrderedWorkers::Item &item) {
-            return writer.stamp(item.frame, item.timeBase) && writer.writeStampedPicture(item.bytes);
-        },
-        true); // with the frame before each
-    const bool quarterTurn = BgraBands::swapsSides(rotation);
-    // Kept pictures went through the resize already.
-    const std::string mappingChain = decodeAgain ? chain : std::string();
-    const int mapperCount = std::max(1, threads - 2);
-    std::vector<GifWorker> mappers(static_cast<size_t>(mapperCount));
-    OrderedWorkers mapping(
-        mapperCount,
-        [&](int index, OrderedWorkers::Item &item) {
-            GifWorker &worker = mappers[static_cast<size_t>(index)];
-            FramePtr mapped(av_frame_alloc());
-            if (!paletteReady.get() || !mapped
-                || !(mappingChain.empty() || FramePass::convertPicture(worker.picture, mappingChain, AV_PIX_FMT_BGRA, item))
-                || !mapper.start(worker.mapping, quarterTurn ? item.frame->height : item.frame->width,
-                                 quarterTurn ? item.frame->width : item.frame->height, item.frame, mapped.get())
-                || !worker.bands.read(item.frame, item.timeBase, rotation,
-                                      [&](const AVFrame *band) { return mapper.addRows(worker.mapping, band); })
-                || !mapper.finish(worker.mapping))
-                return false;
-            av_frame_free(&item.frame);
-            item.frame = mapped.release();
-            return true;
-        },
-        [&](OrderedWorkers::Item &item) { return encoding.submit(item.frame, item.timeBase); });
-    const uint64_t half = pass.total() / 2;
-    const bool passed = decodeAgain
-                            ? pass.runWorkers(half, [&](AVFrame *frame, AVRational timeBase) { return mapping.submit(frame, timeBase); })
-                            : kept.replay([&](AVFrame *frame, AVRational timeBase) {
-                                  const auto time = static_cast<uint64_t>(std::max<int64_t>(0, av_rescale_q(frame->pts, timeBase, FramePass::kMicroseconds)));
-                                  pass.reach(half + time);
-                                  return !pass.cancelled() && mapping.submit(frame, timeBase);
-                              });
-    return written(passed && mapping.finish() && encoding.finish() && writer.finish(), writer.systemError());
+    FramePass pass = framePass();
+    GifPipeline gif(pass, m_keptFrameLimit, expectedFrames());
+    const bool made = gif.run([&writer](OrderedWorkers::Item &item) {
+        return writer.stamp(item.frame, item.timeBase) && writer.writeStampedPicture(item.bytes);
+    });
+    return written(made && writer.finish(), writer.systemError());
 }
 
 bool ConversionJob::runTrackCopy()

@@ -27,8 +27,6 @@ class FrameSource;
 class Track;
 class MovieWriter;
 class SideStreams;
-class ColourStatistics;
-class KeptFrames;
 
 // One conversion: a source (a media file or a fed video track), an output (a file
 // through a muxer, or stills through a write callback), and the thread that runs it.
@@ -100,9 +98,6 @@ private:
     // Encodes frames into complete images on worker threads; deliver gets them in order.
     bool encodeStills(FramePass &pass, AVCodecID codec, bool firstOnly, const OrderedWorkers::Deliver &deliver);
     bool runGif();
-    // The palette pass: counts every picture's colours, keeping what it may.
-    bool countColours(FramePass &pass, int threads, const std::string &chain, int rotation,
-                      ColourStatistics &statistics, KeptFrames &kept);
     // Microseconds the job should cover, 0 when unknown; the frames at the output rate.
     uint64_t expectedLengthUs() const;
     double expectedFrames() const;
