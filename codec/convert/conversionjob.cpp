@@ -10,7 +10,6 @@
 #include <malloc.h>
 #endif
 
-#include "codecids.h"
 #include "convert/decoderthreads.h"
 #include "convert/moviewriter.h"
 #include "convert/sidestreams.h"
@@ -21,7 +20,7 @@
 #include "source/mediasource.h"
 #include "source/track.h"
 #include "source/trackframesource.h"
-#include "still/stillencoder.h"
+#include "still/stillpipeline.h"
 #include "webp/webpanimationwriter.h"
 #include "webp/webppipeline.h"
 #include "workingfile.h"
@@ -33,19 +32,6 @@ extern "C" {
 namespace {
 
 constexpr AVRational kMicroseconds{1, 1000000};
-
-AVCodecID stillCodec(const std::string &format)
-{
-    if (format == "jpeg")
-        return AV_CODEC_ID_MJPEG;
-    if (format == "png")
-        return AV_CODEC_ID_PNG;
-    if (format == "bmp")
-        return AV_CODEC_ID_BMP;
-    if (format == "tiff")
-        return AV_CODEC_ID_TIFF;
-    return AV_CODEC_ID_NONE;
-}
 
 bool isFolder(const std::string &path)
 {
@@ -97,7 +83,7 @@ std::string ConversionJob::outputPath()
 
 bool ConversionJob::isStillFormat(const std::string &format)
 {
-    return stillCodec(format) != AV_CODEC_ID_NONE;
+    return StillPipeline::codecFor(format) != AV_CODEC_ID_NONE;
 }
 
 bool ConversionJob::openSource(const std::string &src, bool needsPicture, int decoderThreads, int heavyDecoderThreads)
@@ -461,63 +447,15 @@ bool ConversionJob::deliverStill(const std::vector<uint8_t> &image)
     return m_target.callback(m_target.context, image.data(), size) >= size || writeFailed(0);
 }
 
-bool ConversionJob::encodeStills(FramePass &pass, AVCodecID codec, bool firstOnly,
-                                 const OrderedWorkers::Deliver &deliver)
-{
-    const AVPixelFormat format =
-        StillEncoder::inputFormat(codec, CodecIds::pixelFormatToAv(m_settings.pixelFormat));
-    const int quality = static_cast<int>(m_settings.quality);
-    // Stills do not depend on each other: each worker converts and encodes whole frames.
-    struct Worker
-    {
-        std::unique_ptr<FrameFilter> converter;
-        StillEncoder encoder;
-        bool opened = false;
-    };
-    // The encoders set the pace, not the decoder: its frame threads mostly wait for
-    // them. So workers take every core but the one of the decoding thread, which also
-    // filters; four left the decoder waiting on flat and smooth pictures.
-    const int threads = firstOnly ? 1 : std::max(1, OrderedWorkers::defaultThreads(16) - 1);
-    std::vector<Worker> workers(static_cast<size_t>(threads));
-    const std::string chain = pass.chains().workerChain();
-    bool submitted = false;
-    OrderedWorkers encoding(
-        threads,
-        [&](int index, OrderedWorkers::Item &item) {
-            Worker &worker = workers[static_cast<size_t>(index)];
-            const int64_t pts = item.frame->pts;
-            bool encoded = FramePass::convertPicture(worker.converter, chain, format, item);
-            if (encoded && !worker.opened)
-                encoded = worker.opened =
-                    worker.encoder.open(codec, item.frame->width, item.frame->height, format, quality);
-            encoded = encoded && worker.encoder.encode(item.frame, item.bytes);
-            // Only the time is kept; an encoded still may wait a while for its turn.
-            av_frame_unref(item.frame);
-            item.frame->pts = pts;
-            return encoded;
-        },
-        deliver);
-    const bool passed = pass.runWorkers(
-        0, [&](AVFrame *frame, AVRational timeBase) {
-            if (firstOnly && submitted)
-                return true;
-            submitted = true;
-            return encoding.submit(frame, timeBase);
-        });
-    return passed && encoding.finish() && submitted;
-}
-
 bool ConversionJob::runStills()
 {
     const bool single = m_output == Output::StillFile;
-    const AVCodecID codec = stillCodec(m_format);
     FramePass pass = framePass();
-    return encodeStills(pass, codec, single, [&](OrderedWorkers::Item &item) {
-        if (!m_exif.embed(codec, item.bytes))
-            return false;
+    StillPipeline stills(pass, StillPipeline::codecFor(m_format), m_settings.pixelFormat, m_settings.quality, m_exif);
+    return stills.run(single, [&](const std::vector<uint8_t> &image) {
         int systemError = 0;
-        return single ? written(writeWholeFile(m_partDescriptor, item.bytes, systemError), systemError)
-                      : deliverStill(item.bytes);
+        return single ? written(writeWholeFile(m_partDescriptor, image, systemError), systemError)
+                      : deliverStill(image);
     });
 }
 

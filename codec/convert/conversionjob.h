@@ -95,8 +95,6 @@ private:
     bool runTrackCopy();
     bool runStills();
     bool runWebp();
-    // Encodes frames into complete images on worker threads; deliver gets them in order.
-    bool encodeStills(FramePass &pass, AVCodecID codec, bool firstOnly, const OrderedWorkers::Deliver &deliver);
     bool runGif();
     // Microseconds the job should cover, 0 when unknown; the frames at the output rate.
     uint64_t expectedLengthUs() const;
