@@ -2,8 +2,8 @@
 
 #include "api/handletable.h"
 #include "api/pathtext.h"
+#include "convert/encodeconfig.h"
 #include "convert/merger.h"
-#include "encodeconfig.h"
 #include "mmc.h"
 
 namespace {

@@ -4,131 +4,34 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
-#include "codecids.h"
+#include "convert/decoderthreads.h"
 #include "convert/moviewriter.h"
-#include "convert/passclock.h"
-#include "convert/shownframes.h"
 #include "convert/sidestreams.h"
 #include "framefilter.h"
-#include "gif/bgrabands.h"
-#include "gif/colourstatistics.h"
-#include "gif/gifframeencoder.h"
-#include "gif/keptframes.h"
-#include "gif/palettemapper.h"
+#include "gif/gifpipeline.h"
 #include "orderedworkers.h"
+#include "pass/framepass.h"
 #include "source/mediasource.h"
 #include "source/track.h"
 #include "source/trackframesource.h"
-#include "still/stillencoder.h"
+#include "still/stillpipeline.h"
 #include "webp/webpanimationwriter.h"
-#include "webp/webpcanvastracker.h"
-#include "webp/webpframeencoder.h"
+#include "webp/webppipeline.h"
 #include "workingfile.h"
 
 extern "C" {
 #include <libavutil/log.h>
-#include <libavutil/pixdesc.h>
 }
 
 namespace {
 
 constexpr AVRational kMicroseconds{1, 1000000};
-
-AVCodecID stillCodec(const std::string &format)
-{
-    if (format == "jpeg")
-        return AV_CODEC_ID_MJPEG;
-    if (format == "png")
-        return AV_CODEC_ID_PNG;
-    if (format == "bmp")
-        return AV_CODEC_ID_BMP;
-    if (format == "tiff")
-        return AV_CODEC_ID_TIFF;
-    return AV_CODEC_ID_NONE;
-}
-
-// Still encoders are quick, so decoding sets the pace: it gets every core.
-int stillDecoderThreads()
-{
-    return OrderedWorkers::defaultThreads(16);
-}
-
-// Four encoders set an animated WebP's pace; three decoding threads keep up with them
-// while the decoding thread also converts each frame and decides what it repaints (two
-// made an H.264 source 1.7 times slower). More would only hold more full-size frames.
-// A GIF's palette pass waits on the decoder. At a lower rate, as the program's 10 a second
-// from a phone's 30, the counters see a third of the frames and leave it most of the
-// cores: six threads made the pass a sixth quicker than four, and eight up to a tenth
-// quicker than six, for 15-40 MB more. Ten were no quicker on H.264 and took a 60 fps
-// movie's GIF past three fifths of the command line's memory. At the source's rate the
-// counters see every frame, and eight gained nothing over six on heavy content.
-int fileDecoderThreads(const std::string &format, bool changesRate)
-{
-    if (format == "gif")
-        return changesRate ? 8 : 6;
-    return format == "webp" ? 3 : 4;
-}
-
-// Heavy content, over a bit a pixel as in low light under strong noise, takes longer to
-// decode than small pictures take to map: eight threads instead of six made its 480 px
-// GIFs a tenth quicker, where at full size mapping sets the pace and they gained nothing.
-// 0: as usual.
-int heavyFileDecoderThreads(const std::string &format, bool resizes)
-{
-    return format == "gif" && resizes ? OrderedWorkers::defaultThreads(8) : 0;
-}
-
-// Light content, a still or flat scene coded in a few hundredths of a bit a pixel,
-// decodes quickly on few threads, and each further one holds pictures of its own that
-// are cleared before use: three instead of eight made its stills a sixth quicker, and
-// three instead of six its GIFs a tenth. Heavy content gets `heavy` threads when more.
-int decoderThreadsFor(const MediaSource &source, int usual, int heavy)
-{
-    constexpr double kLightBitsPerPixel = 0.05;
-    constexpr double kHeavyBitsPerPixel = 1.0;
-    constexpr int kLightThreads = 3;
-    const AVStream *stream = source.videoStream();
-    if (!stream || stream->codecpar->bit_rate <= 0 || stream->avg_frame_rate.num <= 0
-        || stream->avg_frame_rate.den <= 0)
-        return usual;
-    const double pixelsPerSecond =
-        double(stream->codecpar->width) * stream->codecpar->height * av_q2d(stream->avg_frame_rate);
-    const double bitsPerPixel = stream->codecpar->bit_rate / pixelsPerSecond;
-    if (bitsPerPixel < kLightBitsPerPixel)
-        return std::min(usual, kLightThreads);
-    return bitsPerPixel > kHeavyBitsPerPixel ? std::max(usual, heavy) : usual;
-}
-
-// libwebp's own.
-constexpr int kDefaultWebpQuality = 75;
-// WebP's lossy pictures are YUV 4:2:0 with BT.601 colours in the video range, coded as
-// given. They pass through RGB first, as on libwebp's own route from RGB: colours outside
-// what RGB can show, and chroma finer than its conversion keeps, never show once decoded,
-// yet a noisy source's took twice the bytes at the same quality. The source's matrix is
-// read on the way in. Chroma interpolated linearly and averaged back over its area gave
-// the most quality per byte of the scaler's choices; accurate rounding, as the fast one
-// is two levels off on saturated colours.
-constexpr char kWebpColours[] = "scale=flags=bilinear+full_chroma_int+accurate_rnd,format=gbrp|gbrap,"
-                                "scale=out_color_matrix=bt601:out_range=tv:flags=area+accurate_rnd";
-
-std::string chained(const std::string &first, const std::string &second)
-{
-    return first.empty() ? second : second.empty() ? first : first + "," + second;
-}
-
-bool mayBeTranslucent(AVPixelFormat format)
-{
-    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(format);
-    return !descriptor || (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA);
-}
 
 bool isFolder(const std::string &path)
 {
@@ -163,23 +66,6 @@ void returnFreedMemory()
 #endif
 }
 
-// A worker's own filter, made for the first frame it sees, turns the item's frame
-// upright, resizes and converts it in place: these steps take each frame on its own,
-// so they run side by side rather than in the decoding thread.
-bool convertPicture(std::unique_ptr<FrameFilter> &converter, const std::string &chain, AVPixelFormat format,
-                    OrderedWorkers::Item &item)
-{
-    if (!converter) {
-        converter = std::make_unique<FrameFilter>();
-        if (!converter->build(FrameFilter::paramsOf(item.frame, item.timeBase), chain, format))
-            return false;
-    }
-    if (!converter->transform(item.frame))
-        return false;
-    item.timeBase = converter->outputTimeBase();
-    return true;
-}
-
 } // namespace
 
 ConversionJob::ConversionJob(bool ignoresConfig) : m_ignoresConfig(ignoresConfig) {}
@@ -197,7 +83,7 @@ std::string ConversionJob::outputPath()
 
 bool ConversionJob::isStillFormat(const std::string &format)
 {
-    return stillCodec(format) != AV_CODEC_ID_NONE;
+    return StillPipeline::codecFor(format) != AV_CODEC_ID_NONE;
 }
 
 bool ConversionJob::openSource(const std::string &src, bool needsPicture, int decoderThreads, int heavyDecoderThreads)
@@ -298,8 +184,8 @@ bool ConversionJob::openFile(const std::string &src, const std::string &dst, con
     return openOnce(settings, [&] {
         MovieWriter writer;
         const bool needsPicture = !writer.prepare(format, m_settings) || writer.wantsVideo();
-        return openSource(src, needsPicture, fileDecoderThreads(format, !rateChain().empty()),
-                          heavyFileDecoderThreads(format, resizes()))
+        return openSource(src, needsPicture, fileDecoderThreads(format, !chains().rateChain().empty()),
+                          heavyFileDecoderThreads(format, chains().resizes()))
                && prepareOutput(Output::File, dst, format);
     });
 }
@@ -382,6 +268,20 @@ double ConversionJob::expectedFrames() const
     return rate.num > 0 && rate.den > 0 ? expectedLengthUs() / 1e6 * av_q2d(rate) : 0.0;
 }
 
+FrameChains ConversionJob::chains() const
+{
+    // Before the source opens, only the rate and the size are known.
+    return FrameChains(m_settings.rateNum, m_settings.rateDen, m_settings.width, m_settings.height, m_settings.keepAspect,
+                       m_source ? m_source->rotation() : 0);
+}
+
+FramePass ConversionJob::framePass()
+{
+    // A fed track's length grows as it comes.
+    const std::function<void()> lengthen = m_track ? std::function<void()>([this] { updateTotal(); }) : nullptr;
+    return FramePass(*m_source, chains(), m_rangeStart, m_rangeLength, m_cancel, {m_done, m_total, lengthen});
+}
+
 void ConversionJob::updateTotal()
 {
     const uint64_t length = expectedLengthUs();
@@ -436,114 +336,6 @@ void ConversionJob::run()
     m_finished.store(true);
 }
 
-std::string ConversionJob::rateChain() const
-{
-    if (m_settings.rateNum > 0 && m_settings.rateDen > 0)
-        return "fps=" + std::to_string(m_settings.rateNum) + "/" + std::to_string(m_settings.rateDen);
-    return "";
-}
-
-bool ConversionJob::resizes() const
-{
-    return m_settings.width > 0 && m_settings.height > 0;
-}
-
-std::string ConversionJob::pictureChain() const
-{
-    std::string chain = FrameFilter::rotationChain(m_source->rotation());
-    if (resizes()) {
-        const std::string size = std::to_string(m_settings.width) + ":" + std::to_string(m_settings.height);
-        chain += std::string(chain.empty() ? "" : ",") + "scale=" + size
-                 + (m_settings.keepAspect ? ":force_original_aspect_ratio=decrease" : "") + ":flags=lanczos";
-    }
-    return chain;
-}
-
-std::string ConversionJob::workerChain() const
-{
-    // A resize converts in the same step, interpolating chroma at full size.
-    const std::string chain = pictureChain();
-    return resizes() ? chain : FrameFilter::convertingAfter(chain);
-}
-
-std::string ConversionJob::videoChain() const
-{
-    // Choosing frames by time before turning them gives the same frames, and the
-    // worker passes split the chain there.
-    return chained(rateChain(), pictureChain());
-}
-
-bool ConversionJob::runWorkerPass(uint64_t progressBase, const std::function<bool(AVFrame *, AVRational)> &deliver)
-{
-    return runPass(
-        progressBase,
-        [this](FrameFilter &filter, const VideoParams &params) { return filter.build(params, rateChain(), params.format); },
-        deliver);
-}
-
-bool ConversionJob::runPass(uint64_t progressBase,
-                            const std::function<bool(FrameFilter &, const VideoParams &)> &build,
-                            const std::function<bool(AVFrame *, AVRational)> &deliver)
-{
-    FramePtr frame(av_frame_alloc());
-    FramePtr filtered(av_frame_alloc());
-    if (!frame || !filtered)
-        return false;
-    FrameFilter filter;
-    bool built = false;
-    const auto drain = [&]() {
-        int pulled = 0;
-        while ((pulled = filter.pull(filtered.get())) > 0) {
-            const bool delivered = deliver(filtered.get(), filter.outputTimeBase());
-            av_frame_unref(filtered.get());
-            if (!delivered)
-                return false;
-        }
-        return true;
-    };
-    decodeShownFramesOnly();
-    PassClock clock(m_rangeStart, m_rangeLength);
-    for (;;) {
-        const int got = m_source->nextFrame(frame.get());
-        if (got < 0 || m_cancel.load())
-            return false;
-        if (got == 0)
-            break;
-        const PassClock::Place place = clock.place(m_source->frameTimeUs(frame.get()), frame->pts);
-        if (place == PassClock::Place::Before)
-            continue;
-        if (place == PassClock::Place::After)
-            break;
-        if (!built) {
-            VideoParams params = m_source->videoParams();
-            params.width = frame->width;
-            params.height = frame->height;
-            params.format = AVPixelFormat(frame->format);
-            params.timeBase = kMicroseconds;
-            built = build(filter, params);
-            if (!built)
-                return false;
-        }
-        if (!filter.push(frame.get()) || !drain())
-            return false;
-        if (m_track)
-            updateTotal();
-        m_done.store(std::min(m_total.load() - 1, progressBase + static_cast<uint64_t>(frame->pts)));
-    }
-    return built && filter.close(clock.endTime()) && drain();
-}
-
-void ConversionJob::decodeShownFramesOnly()
-{
-    auto *file = dynamic_cast<MediaSource *>(m_source.get());
-    if (m_shownFramesChosen || !file || rateChain().empty())
-        return;
-    m_shownFramesChosen = true;
-    const std::vector<int64_t> times = file->packetFrameTimes();
-    if (!times.empty())
-        file->decodeOnly(ShownFrames::choose(times, PassClock(m_rangeStart, m_rangeLength), rateChain()));
-}
-
 bool ConversionJob::runFile()
 {
     MovieWriter writer;
@@ -555,8 +347,8 @@ bool ConversionJob::runFile()
         return false;
     if (!m_withPicture)
         return runSound(writer, side);
-    const std::string chain = videoChain();
-    const bool passed = runPass(
+    const std::string chain = chains().videoChain();
+    const bool passed = framePass().run(
         0, [&](FrameFilter &filter, const VideoParams &params) { return filter.build(params, chain, writer.pixelFormat()); },
         [&](AVFrame *frame, AVRational timeBase) {
             // The sound follows each picture, so the muxer never holds much of either.
@@ -576,115 +368,18 @@ bool ConversionJob::runSound(MovieWriter &writer, SideStreams &side)
     return written(!m_cancel.load() && side.finish(true) && writer.finish(), writer.systemError());
 }
 
-namespace {
-
-// One GIF worker's state: its resize, its reader of bands and the picture it maps.
-struct GifWorker
-{
-    std::unique_ptr<FrameFilter> picture;
-    BgraBands bands;
-    PaletteMapper::Picture mapping;
-};
-
-} // namespace
-
-bool ConversionJob::countColours(int threads, const std::string &chain, int rotation, ColourStatistics &statistics,
-                                 KeptFrames &kept)
-{
-    // Counting colours is as slow as mapping them, so workers count whole frames side by side.
-    std::vector<GifWorker> counters(static_cast<size_t>(threads));
-    OrderedWorkers counting(
-        threads,
-        [&](int index, OrderedWorkers::Item &item) {
-            GifWorker &worker = counters[static_cast<size_t>(index)];
-            const bool counted =
-                (chain.empty() || convertPicture(worker.picture, chain, AV_PIX_FMT_BGRA, item))
-                && worker.bands.read(item.frame, item.timeBase, rotation, [&](const AVFrame *band) { return statistics.add(band); });
-            if (!kept.keeping())
-                av_frame_unref(item.frame);
-            return counted;
-        },
-        [&kept](OrderedWorkers::Item &item) {
-            kept.keep(item.frame, item.timeBase);
-            return true;
-        });
-    const bool measured =
-        runWorkerPass(0, [&](AVFrame *frame, AVRational timeBase) { return counting.submit(frame, timeBase); });
-    return measured && counting.finish();
-}
-
 bool ConversionJob::runGif()
 {
-    // The palette comes from the whole clip, counted in a pass of its own. That pass keeps
-    // the pictures it counted, up to a limit, so a movie as short as a Live Photo is
-    // decoded once; a longer one is decoded again for mapping, and then no graph ever
-    // holds more than a frame or two however long the movie is.
-    FramePtr palette(av_frame_alloc());
-    const int threads = OrderedWorkers::defaultThreads(8);
-    // A resize comes first and ends in small BGRA pictures, which are what is kept;
-    // without one, workers turn and convert their pictures a band at a time.
-    const std::string chain = resizes() ? pictureChain() : std::string();
-    const int rotation = resizes() ? 0 : m_source->rotation();
-    auto statistics = std::make_unique<ColourStatistics>();
-    KeptFrames kept(m_keptFrameLimit, expectedFrames());
-    if (!palette || !countColours(threads, chain, rotation, *statistics, kept))
-        return false;
-
-    // The palette is cut and indexed while mapping starts (and the second pass decodes);
-    // mappers wait for it before their first frame. The counters go as soon as the cut is done.
-    PaletteMapper mapper;
-    const std::shared_future<bool> paletteReady = std::async(std::launch::async, [&] {
-        const bool made = statistics->makePalette(palette.get()) && mapper.setPalette(palette.get());
-        statistics.reset();
-        return made;
-    });
-    const bool decodeAgain = !kept.keeping();
+    // No byte is written before the first picture, which describes the stream.
     MovieWriter writer;
-    if ((decodeAgain && !m_source->rewind()) || !writer.prepare(m_format, m_settings)
-        || !writer.open(m_partDescriptor, true, false))
+    if (!writer.prepare(m_format, m_settings) || !writer.open(m_partDescriptor, true, false))
         return false;
-    // Each frame maps on its own, so workers map whole frames side by side. A GIF frame
-    // depends only on its pixels and those of the frame before, so frames encode side by
-    // side too. Fewer mappers than cores leave room for the encoders and hold fewer frames.
-    OrderedWorkers encoding(
-        std::max(1, threads / 2),
-        [](int, OrderedWorkers::Item &item) { return GifFrameEncoder::encode(item.frame, item.previous, item.bytes); },
-        [&writer](OrderedWorkers::Item &item) {
-            return writer.stamp(item.frame, item.timeBase) && writer.writeStampedPicture(item.bytes);
-        },
-        true); // with the frame before each
-    const bool quarterTurn = BgraBands::swapsSides(rotation);
-    // Kept pictures went through the resize already.
-    const std::string mappingChain = decodeAgain ? chain : std::string();
-    const int mapperCount = std::max(1, threads - 2);
-    std::vector<GifWorker> mappers(static_cast<size_t>(mapperCount));
-    OrderedWorkers mapping(
-        mapperCount,
-        [&](int index, OrderedWorkers::Item &item) {
-            GifWorker &worker = mappers[static_cast<size_t>(index)];
-            FramePtr mapped(av_frame_alloc());
-            if (!paletteReady.get() || !mapped
-                || !(mappingChain.empty() || convertPicture(worker.picture, mappingChain, AV_PIX_FMT_BGRA, item))
-                || !mapper.start(worker.mapping, quarterTurn ? item.frame->height : item.frame->width,
-                                 quarterTurn ? item.frame->width : item.frame->height, item.frame, mapped.get())
-                || !worker.bands.read(item.frame, item.timeBase, rotation,
-                                      [&](const AVFrame *band) { return mapper.addRows(worker.mapping, band); })
-                || !mapper.finish(worker.mapping))
-                return false;
-            av_frame_free(&item.frame);
-            item.frame = mapped.release();
-            return true;
-        },
-        [&](OrderedWorkers::Item &item) { return encoding.submit(item.frame, item.timeBase); });
-    const uint64_t half = m_total.load() / 2;
-    const bool passed = decodeAgain
-                            ? runWorkerPass(half, [&](AVFrame *frame, AVRational timeBase) { return mapping.submit(frame, timeBase); })
-                            : kept.replay([&](AVFrame *frame, AVRational timeBase) {
-                                  const auto time = static_cast<uint64_t>(std::max<int64_t>(0, av_rescale_q(frame->pts, timeBase, kMicroseconds)));
-                                  m_done.store(std::min(m_total.load() - 1, half + time));
-                                  return !m_cancel.load() && mapping.submit(frame, timeBase);
-                              });
-    return written(passed && mapping.finish() && encoding.finish() && writer.finish(), writer.systemError());
+    FramePass pass = framePass();
+    GifPipeline gif(pass, m_keptFrameLimit, expectedFrames());
+    const bool made = gif.run([&writer](OrderedWorkers::Item &item) {
+        return writer.stamp(item.frame, item.timeBase) && writer.writeStampedPicture(item.bytes);
+    });
+    return written(made && writer.finish(), writer.systemError());
 }
 
 bool ConversionJob::runTrackCopy()
@@ -752,61 +447,15 @@ bool ConversionJob::deliverStill(const std::vector<uint8_t> &image)
     return m_target.callback(m_target.context, image.data(), size) >= size || writeFailed(0);
 }
 
-bool ConversionJob::encodeStills(AVCodecID codec, bool firstOnly, const OrderedWorkers::Deliver &deliver)
-{
-    const AVPixelFormat format =
-        StillEncoder::inputFormat(codec, CodecIds::pixelFormatToAv(m_settings.pixelFormat));
-    const int quality = static_cast<int>(m_settings.quality);
-    // Stills do not depend on each other: each worker converts and encodes whole frames.
-    struct Worker
-    {
-        std::unique_ptr<FrameFilter> converter;
-        StillEncoder encoder;
-        bool opened = false;
-    };
-    // The encoders set the pace, not the decoder: its frame threads mostly wait for
-    // them. So workers take every core but the one of the decoding thread, which also
-    // filters; four left the decoder waiting on flat and smooth pictures.
-    const int threads = firstOnly ? 1 : std::max(1, OrderedWorkers::defaultThreads(16) - 1);
-    std::vector<Worker> workers(static_cast<size_t>(threads));
-    const std::string chain = workerChain();
-    bool submitted = false;
-    OrderedWorkers encoding(
-        threads,
-        [&](int index, OrderedWorkers::Item &item) {
-            Worker &worker = workers[static_cast<size_t>(index)];
-            const int64_t pts = item.frame->pts;
-            bool encoded = convertPicture(worker.converter, chain, format, item);
-            if (encoded && !worker.opened)
-                encoded = worker.opened =
-                    worker.encoder.open(codec, item.frame->width, item.frame->height, format, quality);
-            encoded = encoded && worker.encoder.encode(item.frame, item.bytes);
-            // Only the time is kept; an encoded still may wait a while for its turn.
-            av_frame_unref(item.frame);
-            item.frame->pts = pts;
-            return encoded;
-        },
-        deliver);
-    const bool passed = runWorkerPass(
-        0, [&](AVFrame *frame, AVRational timeBase) {
-            if (firstOnly && submitted)
-                return true;
-            submitted = true;
-            return encoding.submit(frame, timeBase);
-        });
-    return passed && encoding.finish() && submitted;
-}
-
 bool ConversionJob::runStills()
 {
     const bool single = m_output == Output::StillFile;
-    const AVCodecID codec = stillCodec(m_format);
-    return encodeStills(codec, single, [&](OrderedWorkers::Item &item) {
-        if (!m_exif.embed(codec, item.bytes))
-            return false;
+    FramePass pass = framePass();
+    StillPipeline stills(pass, StillPipeline::codecFor(m_format), m_settings.pixelFormat, m_settings.quality, m_exif);
+    return stills.run(single, [&](const std::vector<uint8_t> &image) {
         int systemError = 0;
-        return single ? written(writeWholeFile(m_partDescriptor, item.bytes, systemError), systemError)
-                      : deliverStill(item.bytes);
+        return single ? written(writeWholeFile(m_partDescriptor, image, systemError), systemError)
+                      : deliverStill(image);
     });
 }
 
@@ -817,42 +466,9 @@ bool ConversionJob::runWebp()
         return false;
     if (!m_exif.empty())
         animation.setExif(m_exif.tiff());
-    const int quality = m_settings.quality ? static_cast<int>(m_settings.quality) : kDefaultWebpQuality;
-    // What each frame repaints is decided in order, against what the frames before it
-    // left on the canvas; then the repainted areas encode side by side and go to the file
-    // in order. The decoding thread's graph turns and converts on slice threads: workers
-    // of its own would hold more full-size pictures.
-    std::unique_ptr<WebpCanvasTracker> canvas;
-    std::deque<WebpAnimationWriter::Placement> placements; // decided, waiting for their stills
-    OrderedWorkers encoding(
-        OrderedWorkers::defaultThreads(4),
-        [quality](int, OrderedWorkers::Item &item) {
-            const int64_t pts = item.frame->pts;
-            const bool encoded = WebpFrameEncoder::encode(item.frame, quality, item.bytes);
-            // Only the time is kept; an encoded still may wait a while for its turn.
-            av_frame_unref(item.frame);
-            item.frame->pts = pts;
-            return encoded;
-        },
-        [&](OrderedWorkers::Item &item) {
-            const WebpAnimationWriter::Placement placement = placements.front();
-            placements.pop_front();
-            return animation.add(std::move(item.bytes), av_rescale_q(item.frame->pts, item.timeBase, {1, 1000}),
-                                 placement);
-        });
-    const std::string chain = chained(videoChain(), kWebpColours);
-    const bool passed = runPass(
-        0,
-        [&](FrameFilter &filter, const VideoParams &params) {
-            const bool translucent = mayBeTranslucent(params.format);
-            canvas = std::make_unique<WebpCanvasTracker>(quality, translucent);
-            return filter.build(params, chain, translucent ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P);
-        },
-        [&](AVFrame *frame, AVRational timeBase) {
-            placements.emplace_back();
-            return canvas->place(frame, placements.back()) && encoding.submit(frame, timeBase);
-        });
-    return written(passed && encoding.finish() && animation.finish(), animation.systemError());
+    FramePass pass = framePass();
+    const bool made = WebpPipeline(pass, m_settings.quality).run(animation);
+    return written(made && animation.finish(), animation.systemError());
 }
 
 bool ConversionJob::writeFailed(int systemError)

@@ -15,20 +15,18 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include "encodeconfig.h"
-#include "jobprogress.h"
+#include "convert/encodeconfig.h"
+#include "convert/jobprogress.h"
 #include "mmc.h"
 #include "orderedworkers.h"
 #include "still/exifblock.h"
 
+class FrameChains;
+class FramePass;
 class FrameSource;
-class FrameFilter;
-struct VideoParams;
 class Track;
 class MovieWriter;
 class SideStreams;
-class ColourStatistics;
-class KeptFrames;
 
 // One conversion: a source (a media file or a fed video track), an output (a file
 // through a muxer, or stills through a write callback), and the thread that runs it.
@@ -97,32 +95,14 @@ private:
     bool runTrackCopy();
     bool runStills();
     bool runWebp();
-    // Encodes frames into complete images on worker threads; deliver gets them in order.
-    bool encodeStills(AVCodecID codec, bool firstOnly, const OrderedWorkers::Deliver &deliver);
     bool runGif();
-    // The palette pass: counts every picture's colours, keeping what it may.
-    bool countColours(int threads, const std::string &chain, int rotation, ColourStatistics &statistics,
-                      KeptFrames &kept);
     // Microseconds the job should cover, 0 when unknown; the frames at the output rate.
     uint64_t expectedLengthUs() const;
     double expectedFrames() const;
-    // Feeds every frame of the range through the filter; each result goes to deliver.
-    bool runPass(uint64_t progressBase, const std::function<bool(FrameFilter &, const VideoParams &)> &build,
-                 const std::function<bool(AVFrame *, AVRational)> &deliver);
-    // With a rate change, the decoder passes over the frames that no output shows and no
-    // other frame refers to: at 10 a second from a phone's 30, most of an HEVC movie's
-    // B-frames. Once per job, before its first pass.
-    void decodeShownFramesOnly();
-    // A pass whose workers do the per-frame steps: only the rate is chosen in order.
-    bool runWorkerPass(uint64_t progressBase, const std::function<bool(AVFrame *, AVRational)> &deliver);
-    // The temporal part of the chain, which sees every frame in order.
-    std::string rateChain() const;
-    bool resizes() const;
-    // The per-frame part: turning upright and resizing.
-    std::string pictureChain() const;
-    // The per-frame part as workers run it, each on whole frames.
-    std::string workerChain() const;
-    std::string videoChain() const;
+    // The chains the settings ask for, the source's turn included once it is open.
+    FrameChains chains() const;
+    // A pass over the range, moving the job's progress; the source must be open.
+    FramePass framePass();
     bool deliverStill(const std::vector<uint8_t> &image);
     // Notes an output fault and logs the system's reason (0: none known); false.
     bool writeFailed(int systemError);
@@ -138,7 +118,6 @@ private:
     bool m_started = false;
 
     std::unique_ptr<FrameSource> m_source;
-    bool m_shownFramesChosen = false;
     std::string m_sourcePath;
     bool m_withPicture = true;
     bool m_withSound = false;

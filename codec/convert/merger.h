@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "encodeconfig.h"
-#include "jobprogress.h"
+#include "convert/encodeconfig.h"
+#include "convert/jobprogress.h"
 
 #include "convert/moviewriter.h"
 

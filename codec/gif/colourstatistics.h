@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "hugepagearray.h"
+#include "gif/hugepagearray.h"
 
 extern "C" {
 #include <libavutil/frame.h>

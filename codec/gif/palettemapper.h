@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "gif/hugepagearray.h"
 #include "gif/picturepool.h"
-#include "hugepagearray.h"
 
 extern "C" {
 #include <libavutil/frame.h>

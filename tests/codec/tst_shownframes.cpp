@@ -2,9 +2,9 @@
 
 #include <QCryptographicHash>
 
-#include "convert/passclock.h"
-#include "convert/shownframes.h"
 #include "framefilter.h"
+#include "pass/passclock.h"
+#include "pass/shownframes.h"
 #include "source/mediasource.h"
 #include "testmedia.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/passclock.h"
+#include "pass/passclock.h"
 
 // Which source frames a rate change shows, worked out before any is decoded. A rate
 // filter picks frames by their times alone, so stand-ins carrying the same times come

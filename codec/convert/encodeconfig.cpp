@@ -1,4 +1,4 @@
-#include "encodeconfig.h"
+#include "convert/encodeconfig.h"
 
 EncodeSettings EncodeConfig::snapshot()
 {

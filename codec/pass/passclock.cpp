@@ -1,4 +1,4 @@
-#include "convert/passclock.h"
+#include "pass/passclock.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "convert/shownframes.h"
+#include "pass/shownframes.h"
 
 #include <cstring>
 

@@ -1,0 +1,113 @@
+#include "gif/gifpipeline.h"
+
+#include <algorithm>
+#include <future>
+#include <memory>
+#include <vector>
+
+#include "gif/colourstatistics.h"
+#include "gif/gifframeencoder.h"
+#include "gif/gifworker.h"
+#include "gif/keptframes.h"
+#include "pass/framepass.h"
+
+GifPipeline::GifPipeline(FramePass &pass, size_t keptFrameLimit, double expectedFrames)
+    : m_pass(pass), m_keptFrameLimit(keptFrameLimit), m_expectedFrames(expectedFrames)
+{
+}
+
+bool GifPipeline::countColours(int threads, const std::string &chain, int rotation, ColourStatistics &statistics,
+                               KeptFrames &kept)
+{
+    // Counting colours is as slow as mapping them, so workers count whole frames side by side.
+    std::vector<GifWorker> counters(static_cast<size_t>(threads));
+    OrderedWorkers counting(
+        threads,
+        [&](int index, OrderedWorkers::Item &item) {
+            GifWorker &worker = counters[static_cast<size_t>(index)];
+            const bool counted =
+                (chain.empty() || FramePass::convertPicture(worker.picture, chain, AV_PIX_FMT_BGRA, item))
+                && worker.bands.read(item.frame, item.timeBase, rotation, [&](const AVFrame *band) { return statistics.add(band); });
+            if (!kept.keeping())
+                av_frame_unref(item.frame);
+            return counted;
+        },
+        [&kept](OrderedWorkers::Item &item) {
+            kept.keep(item.frame, item.timeBase);
+            return true;
+        });
+    const bool measured =
+        m_pass.runWorkers(0, [&](AVFrame *frame, AVRational timeBase) { return counting.submit(frame, timeBase); });
+    return measured && counting.finish();
+}
+
+bool GifPipeline::run(const OrderedWorkers::Deliver &write)
+{
+    // The palette comes from the whole clip, counted in a pass of its own. That pass keeps
+    // the pictures it counted, up to a limit, so a movie as short as a Live Photo is
+    // decoded once; a longer one is decoded again for mapping, and then no graph ever
+    // holds more than a frame or two however long the movie is.
+    FramePtr palette(av_frame_alloc());
+    const int threads = OrderedWorkers::defaultThreads(8);
+    // A resize comes first and ends in small BGRA pictures, which are what is kept;
+    // without one, workers turn and convert their pictures a band at a time.
+    const FrameChains &chains = m_pass.chains();
+    const std::string chain = chains.resizes() ? chains.pictureChain() : std::string();
+    const int rotation = chains.resizes() ? 0 : chains.rotation();
+    auto statistics = std::make_unique<ColourStatistics>();
+    KeptFrames kept(m_keptFrameLimit, m_expectedFrames);
+    if (!palette || !countColours(threads, chain, rotation, *statistics, kept))
+        return false;
+
+    // The palette is cut and indexed while mapping starts (and the second pass decodes);
+    // mappers wait for it before their first frame. The counters go as soon as the cut is done.
+    PaletteMapper mapper;
+    const std::shared_future<bool> paletteReady = std::async(std::launch::async, [&] {
+        const bool made = statistics->makePalette(palette.get()) && mapper.setPalette(palette.get());
+        statistics.reset();
+        return made;
+    });
+    const bool decodeAgain = !kept.keeping();
+    if (decodeAgain && !m_pass.rewind())
+        return false;
+    // Each frame maps on its own, so workers map whole frames side by side. A GIF frame
+    // depends only on its pixels and those of the frame before, so frames encode side by
+    // side too. Fewer mappers than cores leave room for the encoders and hold fewer frames.
+    OrderedWorkers encoding(
+        std::max(1, threads / 2),
+        [](int, OrderedWorkers::Item &item) { return GifFrameEncoder::encode(item.frame, item.previous, item.bytes); },
+        write,
+        true); // with the frame before each
+    const bool quarterTurn = BgraBands::swapsSides(rotation);
+    // Kept pictures went through the resize already.
+    const std::string mappingChain = decodeAgain ? chain : std::string();
+    const int mapperCount = std::max(1, threads - 2);
+    std::vector<GifWorker> mappers(static_cast<size_t>(mapperCount));
+    OrderedWorkers mapping(
+        mapperCount,
+        [&](int index, OrderedWorkers::Item &item) {
+            GifWorker &worker = mappers[static_cast<size_t>(index)];
+            FramePtr mapped(av_frame_alloc());
+            if (!paletteReady.get() || !mapped
+                || !(mappingChain.empty() || FramePass::convertPicture(worker.picture, mappingChain, AV_PIX_FMT_BGRA, item))
+                || !mapper.start(worker.mapping, quarterTurn ? item.frame->height : item.frame->width,
+                                 quarterTurn ? item.frame->width : item.frame->height, item.frame, mapped.get())
+                || !worker.bands.read(item.frame, item.timeBase, rotation,
+                                      [&](const AVFrame *band) { return mapper.addRows(worker.mapping, band); })
+                || !mapper.finish(worker.mapping))
+                return false;
+            av_frame_free(&item.frame);
+            item.frame = mapped.release();
+            return true;
+        },
+        [&](OrderedWorkers::Item &item) { return encoding.submit(item.frame, item.timeBase); });
+    const uint64_t half = m_pass.total() / 2;
+    const bool passed = decodeAgain
+                            ? m_pass.runWorkers(half, [&](AVFrame *frame, AVRational timeBase) { return mapping.submit(frame, timeBase); })
+                            : kept.replay([&](AVFrame *frame, AVRational timeBase) {
+                                  const auto time = static_cast<uint64_t>(std::max<int64_t>(0, av_rescale_q(frame->pts, timeBase, FramePass::kMicroseconds)));
+                                  m_pass.reach(half + time);
+                                  return !m_pass.cancelled() && mapping.submit(frame, timeBase);
+                              });
+    return passed && mapping.finish() && encoding.finish();
+}

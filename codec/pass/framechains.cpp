@@ -1,0 +1,52 @@
+#include "pass/framechains.h"
+
+#include "framefilter.h"
+
+FrameChains::FrameChains(uint32_t rateNum, uint32_t rateDen, uint32_t width, uint32_t height, bool keepAspect,
+                         int rotation)
+    : m_rateNum(rateNum), m_rateDen(rateDen), m_width(width), m_height(height), m_keepAspect(keepAspect),
+      m_rotation(rotation)
+{
+}
+
+std::string FrameChains::rateChain() const
+{
+    if (m_rateNum > 0 && m_rateDen > 0)
+        return "fps=" + std::to_string(m_rateNum) + "/" + std::to_string(m_rateDen);
+    return "";
+}
+
+bool FrameChains::resizes() const
+{
+    return m_width > 0 && m_height > 0;
+}
+
+std::string FrameChains::pictureChain() const
+{
+    std::string chain = FrameFilter::rotationChain(m_rotation);
+    if (resizes()) {
+        const std::string size = std::to_string(m_width) + ":" + std::to_string(m_height);
+        chain += std::string(chain.empty() ? "" : ",") + "scale=" + size
+                 + (m_keepAspect ? ":force_original_aspect_ratio=decrease" : "") + ":flags=lanczos";
+    }
+    return chain;
+}
+
+std::string FrameChains::workerChain() const
+{
+    // A resize converts in the same step, interpolating chroma at full size.
+    const std::string chain = pictureChain();
+    return resizes() ? chain : FrameFilter::convertingAfter(chain);
+}
+
+std::string FrameChains::videoChain() const
+{
+    // Choosing frames by time before turning them gives the same frames, and the
+    // worker passes split the chain there.
+    return chained(rateChain(), pictureChain());
+}
+
+std::string FrameChains::chained(const std::string &first, const std::string &second)
+{
+    return first.empty() ? second : second.empty() ? first : first + "," + second;
+}

@@ -1,0 +1,80 @@
+#include "still/stillpipeline.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "codecids.h"
+#include "framefilter.h"
+#include "pass/framepass.h"
+#include "still/exifblock.h"
+#include "still/stillencoder.h"
+
+AVCodecID StillPipeline::codecFor(const std::string &format)
+{
+    if (format == "jpeg")
+        return AV_CODEC_ID_MJPEG;
+    if (format == "png")
+        return AV_CODEC_ID_PNG;
+    if (format == "bmp")
+        return AV_CODEC_ID_BMP;
+    if (format == "tiff")
+        return AV_CODEC_ID_TIFF;
+    return AV_CODEC_ID_NONE;
+}
+
+StillPipeline::StillPipeline(FramePass &pass, AVCodecID codec, uint32_t pixelFormat, uint32_t quality,
+                             const ExifBlock &exif)
+    : m_pass(pass), m_codec(codec), m_pixelFormat(pixelFormat), m_quality(quality), m_exif(exif)
+{
+}
+
+bool StillPipeline::run(bool firstOnly, const Write &write)
+{
+    return encodeStills(firstOnly, [&](OrderedWorkers::Item &item) {
+        return m_exif.embed(m_codec, item.bytes) && write(item.bytes);
+    });
+}
+
+bool StillPipeline::encodeStills(bool firstOnly, const OrderedWorkers::Deliver &deliver)
+{
+    const AVPixelFormat format = StillEncoder::inputFormat(m_codec, CodecIds::pixelFormatToAv(m_pixelFormat));
+    const int quality = static_cast<int>(m_quality);
+    // Stills do not depend on each other: each worker converts and encodes whole frames.
+    struct Worker
+    {
+        std::unique_ptr<FrameFilter> converter;
+        StillEncoder encoder;
+        bool opened = false;
+    };
+    // The encoders set the pace, not the decoder: its frame threads mostly wait for
+    // them. So workers take every core but the one of the decoding thread, which also
+    // filters; four left the decoder waiting on flat and smooth pictures.
+    const int threads = firstOnly ? 1 : std::max(1, OrderedWorkers::defaultThreads(16) - 1);
+    std::vector<Worker> workers(static_cast<size_t>(threads));
+    const std::string chain = m_pass.chains().workerChain();
+    bool submitted = false;
+    OrderedWorkers encoding(
+        threads,
+        [&](int index, OrderedWorkers::Item &item) {
+            Worker &worker = workers[static_cast<size_t>(index)];
+            const int64_t pts = item.frame->pts;
+            bool encoded = FramePass::convertPicture(worker.converter, chain, format, item);
+            if (encoded && !worker.opened)
+                encoded = worker.opened =
+                    worker.encoder.open(m_codec, item.frame->width, item.frame->height, format, quality);
+            encoded = encoded && worker.encoder.encode(item.frame, item.bytes);
+            // Only the time is kept; an encoded still may wait a while for its turn.
+            av_frame_unref(item.frame);
+            item.frame->pts = pts;
+            return encoded;
+        },
+        deliver);
+    const bool passed = m_pass.runWorkers(
+        0, [&](AVFrame *frame, AVRational timeBase) {
+            if (firstOnly && submitted)
+                return true;
+            submitted = true;
+            return encoding.submit(frame, timeBase);
+        });
+    return passed && encoding.finish() && submitted;
+}
