@@ -46,7 +46,7 @@ void QMainDlg::startBatch(const QList<VideoConvertBar *> &rows)
 void QMainDlg::OnConverterAllCheck()
 {
     MMC_SetConvertingMode(1);
-    emit emitIsStartConverter(true);
+    setConverting(true);
     for (VideoConvertBar *bar : qAsConst(m_convertList))
         bar->WaitConverVideo();
     m_convertingList.clear();
@@ -93,7 +93,7 @@ void QMainDlg::converterFinishCount(bool ok)
     m_convertList.removeAll(bar);
     m_convertingList.removeAll(bar);
     if (m_convertList.isEmpty())
-        emit emitIsStartConverter(false);
+        setConverting(false);
     if (ok)
         saveHistory(bar);
     else
@@ -170,11 +170,19 @@ void QMainDlg::OnStopConvert()
     for (VideoConvertBar *bar : batch)
         bar->StopConverVideo();
     m_convertList.clear();
-    emit emitIsStartConverter(false);
+    setConverting(false);
+}
+
+// The window switches its controls before the list changes its own.
+void QMainDlg::setConverting(bool converting)
+{
+    emit emitIsStartConverter(converting);
+    startConverterChange(converting);
 }
 
 void QMainDlg::startConverterChange(bool converting)
 {
+    m_bConverting = converting;
     scrollArea->setEnabled(!converting);
     m_convertProgressWgt->setVisible(converting);
     m_convertProgressWgt->setValue(0);

@@ -37,8 +37,7 @@ void MainWindow::OnAddFile()
 void MainWindow::OnConvert()
 {
     QDir().mkdir(m_editOutPaht->text());
-    if (!m_bIsMerger)
-        m_mainDlg->OnStartToCoverter();
+    m_mainDlg->OnStartToCoverter();
 }
 
 void MainWindow::OnStopConvert()
@@ -54,8 +53,6 @@ void MainWindow::IsStartToConverter(bool bStart)
     for (QWidget *control : {static_cast<QWidget *>(m_btnAddFile), static_cast<QWidget *>(m_btnFromt),
                              static_cast<QWidget *>(m_btnSelFolder)})
         control->setEnabled(!bStart);
-    m_bIsConverting = bStart;
-    m_mainDlg->startConverterChange(bStart);
 }
 
 void MainWindow::SetConverterBtn(bool able)

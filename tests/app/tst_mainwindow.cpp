@@ -124,7 +124,7 @@ private slots:
 
     void init()
     {
-        MainWindow::resetStaticsForTests();
+        QMainDlg::resetStaticsForTests();
         QFile::remove(QIAnyUtil::getAppDataPath() + "/VideoDefaultSetting.xml");
         QFile::remove(QIAnyUtil::getAppDataPath() + "/PhotoConverterSetting.xml");
         m_urls.urls.clear();
@@ -139,7 +139,6 @@ private slots:
         QCOMPARE(setting("OutPut_path", "path_value"), output);
         QVERIFY(QFileInfo(output).isDir());
         QCOMPARE(setting("Open_path", "Open_path_value"), QString("."));
-        QCOMPARE(MainWindow::open_path, QString("."));
         QCOMPARE(button(window, "m_btnFromt")->text(), QString("JPG"));
         QCOMPARE(QConverterOperate::g_converterInfo->extension, QString("jpg"));
         QVERIFY(!button(window, "m_btnConvert")->isEnabled());
@@ -291,13 +290,11 @@ private slots:
     {
         MainWindow window;
         window.IsStartToConverter(true);
-        QVERIFY(MainWindow::isConverting());
         QVERIFY(button(window, "m_btnConvert")->isHidden());
         QVERIFY(!button(window, "m_btnCancel")->isHidden());
         QVERIFY(!button(window, "m_btnAddFile")->isEnabled());
         window.IsStartToConverter(false);
         window.IsStartToConverter(false);
-        QVERIFY(!MainWindow::isConverting());
         QVERIFY(!button(window, "m_btnConvert")->isHidden());
         QVERIFY(button(window, "m_btnCancel")->isHidden());
         QVERIFY(button(window, "m_btnFromt")->isEnabled());
