@@ -52,6 +52,8 @@ public:
     QZVMenu *contextMenu() const { return m_menu; }
     // True while a batch runs; imports, drops and the list commands wait until it ends.
     bool isConverting() const { return m_bConverting; }
+    // A held batch starts no further row; the running one goes on.
+    void setBatchHeld(bool held) { m_bBatchHeld = held; }
     // Brings every process-wide value of the list and its dialogs back to its start, so
     // that one test process can build several panes.
     static void resetStaticsForTests();
@@ -201,6 +203,7 @@ private:
     unsigned int m_nConvertedCount = 0;
     unsigned int m_nConvertCount = 0;
     bool m_bConverting = false;
+    bool m_bBatchHeld = false;
     // "name: reason" of every row the running batch failed.
     QStringList m_batchFailures;
 

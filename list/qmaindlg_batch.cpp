@@ -55,7 +55,7 @@ void QMainDlg::OnConverterAllCheck()
 
 void QMainDlg::OnConverterTimer()
 {
-    if (!m_convertingList.isEmpty())
+    if (m_bBatchHeld || !m_convertingList.isEmpty())
         return;
     VideoConvertBar *next = nullptr;
     for (VideoConvertBar *bar : qAsConst(m_convertList)) {

@@ -71,6 +71,7 @@ private:
     void InitDlg();
     void InitTabOrder();
     bool focusListIfFocusLost();
+    int askWithBatchHeld(const QString &text, unsigned int style);
 
     QWidget *centralWidget = nullptr;
     QZVBaseButton *m_btnClose = nullptr;

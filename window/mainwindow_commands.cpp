@@ -42,8 +42,17 @@ void MainWindow::OnConvert()
 
 void MainWindow::OnStopConvert()
 {
-    if (ShowMessage(tr("Are you sure to stop converting?"), QString(), kWarningYesNo, false) == kAnswerYes)
+    if (askWithBatchHeld(tr("Are you sure to stop converting?"), kWarningYesNo) == kAnswerYes)
         m_mainDlg->OnStopConvert();
+}
+
+// While the user decides whether to stop, no further row starts.
+int MainWindow::askWithBatchHeld(const QString &text, unsigned int style)
+{
+    m_mainDlg->setBatchHeld(true);
+    const int answer = ShowMessage(text, QString(), style, false);
+    m_mainDlg->setBatchHeld(false);
+    return answer;
 }
 
 void MainWindow::IsStartToConverter(bool bStart)

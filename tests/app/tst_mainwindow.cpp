@@ -437,6 +437,39 @@ private slots:
         QCOMPARE(window.mainDlg()->rows().size(), rows);
     }
 
+    // While Stop asks, no row starts; YES leaves every row in the list, NO lets the batch go on.
+    void stopHoldsTheBatchWhileItAsks_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("rowsLeft");
+        QTest::newRow("YES") << "m_btnOk" << 2;
+        QTest::newRow("NO") << "m_btnCancel" << 0;
+    }
+
+    void stopHoldsTheBatchWhileItAsks()
+    {
+        QFETCH(QString, answer);
+        QTemporaryDir media;
+        MainWindow window;
+        window.SetOutPath(media.path() + "/out/");
+        ModalWatchdog dog;
+        ListFixture::expectImport(dog);
+        window.mainDlg()->addImportFile({ListFixture::movie(media.path(), "a.mov"), ListFixture::movie(media.path(), "b.mov")});
+        QTRY_COMPARE_WITH_TIMEOUT(window.mainDlg()->rows().size(), 2, 30000);
+        QList<int> states;
+        dog.expect("QZVMessageDlg", QString(), ModalWatchdog::inspectThen([&](QWidget *) {
+            QTest::qWait(500); // five turns of the batch's scheduler
+            for (VideoConvertBar *row : window.mainDlg()->rows())
+                states << row->getConvertState();
+        }, ModalWatchdog::clickButton(answer)));
+        window.OnConvert();
+        window.OnStopConvert();
+        GLINTORA_VERIFY_WATCHDOG(dog);
+        QCOMPARE(states, QList<int>({BarWaiting, BarWaiting}));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.mainDlg()->isConverting(), 120000);
+        QTEST(int(window.mainDlg()->rows().size()), "rowsLeft");
+    }
+
     void closeButtonFollowsTheStoredChoice_data()
     {
         QTest::addColumn<QString>("remind");
