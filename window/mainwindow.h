@@ -72,6 +72,7 @@ private:
     void InitTabOrder();
     bool focusListIfFocusLost();
     int askWithBatchHeld(const QString &text, unsigned int style);
+    bool confirmExitDuringBatch();
 
     QWidget *centralWidget = nullptr;
     QZVBaseButton *m_btnClose = nullptr;

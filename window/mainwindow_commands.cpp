@@ -25,7 +25,9 @@
 namespace {
 
 constexpr unsigned int kWarningYesNo = 0x412;
+constexpr unsigned int kWarningOkCancel = 0x112;
 constexpr int kAnswerYes = 0x4000;
+constexpr int kAnswerOk = 0x400;
 
 } // namespace
 
@@ -53,6 +55,17 @@ int MainWindow::askWithBatchHeld(const QString &text, unsigned int style)
     const int answer = ShowMessage(text, QString(), style, false);
     m_mainDlg->setBatchHeld(false);
     return answer;
+}
+
+// Exiting drops the queue, its renames and picked frames: only on the user's word.
+bool MainWindow::confirmExitDuringBatch()
+{
+    if (!m_mainDlg || !m_mainDlg->isConverting())
+        return true;
+    const bool exit = askWithBatchHeld(tr("Are you sure to stop converting and exit?"), kWarningOkCancel) == kAnswerOk;
+    // Nothing starts during the fade-out; the close stops the running job.
+    m_mainDlg->setBatchHeld(exit);
+    return exit;
 }
 
 void MainWindow::IsStartToConverter(bool bStart)
@@ -149,10 +162,10 @@ void MainWindow::OnClose()
         exit = QVideoSettingXml::GetItemValue(closeItem, QStringLiteral("bIsCloseDlg"), QStringLiteral("Y"))
                == QLatin1String("Y");
     }
-    if (exit)
-        QDialogColseAnimation::ColseTransparentAnimation(*this);
-    else
+    if (!exit)
         showMinimized();
+    else if (confirmExitDuringBatch())
+        QDialogColseAnimation::ColseTransparentAnimation(*this);
 }
 
 // Below the button, so it covers none of the title-bar buttons.

@@ -470,6 +470,37 @@ private slots:
         QTEST(int(window.mainDlg()->rows().size()), "rowsLeft");
     }
 
+    // Exiting during a batch drops its queue: the user is asked first, and may keep going.
+    void closingDuringABatchAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("OK") << "m_btnOk" << true;
+        QTest::newRow("Cancel") << "m_btnCancel" << false;
+        QTest::newRow("Escape") << "" << false;
+    }
+
+    void closingDuringABatchAsksFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, closed);
+        QVideoSettingXml::GetItemValue("REMIND_ITEM", "isShowRemind", "N");
+        QVideoSettingXml::SetItemValue("REMIND_ITEM", "isShowRemind", "N");
+        QTemporaryDir media;
+        MainWindow window;
+        ModalWatchdog dog;
+        QVERIFY(showWithOneRow(window, dog, media.path()));
+        window.OnConvert();
+        dog.expect("QZVMessageDlg", QString(),
+                   answer.isEmpty() ? ModalWatchdog::pressKey(Qt::Key_Escape) : ModalWatchdog::clickButton(answer));
+        window.OnClose();
+        GLINTORA_VERIFY_WATCHDOG(dog);
+        if (closed)
+            QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 2000);
+        else
+            QVERIFY(window.isVisible() && window.mainDlg()->isConverting());
+    }
+
     void closeButtonFollowsTheStoredChoice_data()
     {
         QTest::addColumn<QString>("remind");
