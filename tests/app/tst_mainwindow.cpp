@@ -501,6 +501,14 @@ private slots:
             QVERIFY(window.isVisible() && window.mainDlg()->isConverting());
     }
 
+    // A Return meant for the list or a closed dialog must never land on the title band.
+    void titleBandButtonsTakeNoFocus()
+    {
+        MainWindow window;
+        for (const char *name : {"m_btnClose", "m_btnMin", "m_btnMenu", "m_btnMax", "m_btnRestore"})
+            QVERIFY2(button(window, name)->focusPolicy() == Qt::NoFocus, name);
+    }
+
     void closeButtonFollowsTheStoredChoice_data()
     {
         QTest::addColumn<QString>("remind");
