@@ -92,8 +92,6 @@ void QMainDlg::converterFinishCount(bool ok)
     }
     m_convertList.removeAll(bar);
     m_convertingList.removeAll(bar);
-    if (m_convertList.isEmpty())
-        setConverting(false);
     if (ok)
         saveHistory(bar);
     else
@@ -102,6 +100,7 @@ void QMainDlg::converterFinishCount(bool ok)
     if (!m_convertList.isEmpty())
         return;
     m_converterTimer->stop();
+    setConverting(false);
     runAfterBatchAction();
     reportBatchFailures();
 }
@@ -173,11 +172,11 @@ void QMainDlg::OnStopConvert()
     setConverting(false);
 }
 
-// The window switches its controls before the list changes its own.
+// The list is usable again before the window hands it the focus.
 void QMainDlg::setConverting(bool converting)
 {
-    emit emitIsStartConverter(converting);
     startConverterChange(converting);
+    emit emitIsStartConverter(converting);
 }
 
 void QMainDlg::startConverterChange(bool converting)

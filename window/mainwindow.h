@@ -71,6 +71,7 @@ private:
     void InitDlg();
     void InitTabOrder();
     bool focusListIfFocusLost();
+    void focusListAfterBatch();
     int askWithBatchHeld(const QString &text, unsigned int style);
     bool confirmExitDuringBatch();
 

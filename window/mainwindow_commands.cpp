@@ -75,6 +75,16 @@ void MainWindow::IsStartToConverter(bool bStart)
     for (QWidget *control : {static_cast<QWidget *>(m_btnAddFile), static_cast<QWidget *>(m_btnFromt),
                              static_cast<QWidget *>(m_btnSelFolder)})
         control->setEnabled(!bStart);
+    if (!bStart)
+        focusListAfterBatch();
+}
+
+// The keys go back to the list; with no row left, to the window itself, where a stray
+// Return acts on nothing.
+void MainWindow::focusListAfterBatch()
+{
+    QWidget *list = m_mainDlg->listView();
+    (list->isVisible() ? list : static_cast<QWidget *>(this))->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::SetConverterBtn(bool able)

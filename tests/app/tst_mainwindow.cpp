@@ -437,6 +437,22 @@ private slots:
         QCOMPARE(window.mainDlg()->rows().size(), rows);
     }
 
+    // A batch ends with the keys on the list, not on a button that a stray Return presses.
+    void focusReturnsToTheListAfterABatch()
+    {
+        QTemporaryDir media;
+        MainWindow window;
+        ModalWatchdog dog;
+        QVERIFY(showWithOneRow(window, dog, media.path()));
+        QFile::remove(window.mainDlg()->rows().first()->getVideoPath());
+        dog.expect("QZVMessageDlg", QString(), ModalWatchdog::reject());
+        QTest::mouseClick(button(window, "m_btnConvert"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(dog.pendingSteps() == 0, 120000);
+        QApplication::setActiveWindow(&window); // as the window manager does once the message has gone
+        QCOMPARE(QApplication::focusWidget(), window.mainDlg()->listView());
+        GLINTORA_VERIFY_WATCHDOG(dog);
+    }
+
     // While Stop asks, no row starts; YES leaves every row in the list, NO lets the batch go on.
     void stopHoldsTheBatchWhileItAsks_data()
     {
