@@ -373,6 +373,7 @@ private slots:
         window.mainDlg()->addImportFile({ListFixture::movie(media, "IMG_0001.MOV")});
         if (!QTest::qWaitFor([&window] { return window.mainDlg()->rows().size() == 1; }, 30000))
             return false;
+        window.activateWindow(); // the platform's focus window too, which the import's dialog may have held
         QApplication::setActiveWindow(&window);
         return QTest::qWaitForWindowActive(&window);
     }
