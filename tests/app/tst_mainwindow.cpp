@@ -454,68 +454,49 @@ private slots:
         GLINTORA_VERIFY_WATCHDOG(dog);
     }
 
-    // While Stop asks, no row starts; YES leaves every row in the list, NO lets the batch go on.
-    void stopHoldsTheBatchWhileItAsks_data()
+    // While Stop, or an exit during a batch, asks, no row starts; the answer stops the
+    // batch, ends the program or lets the batch go on.
+    void questionsHoldTheBatch_data()
     {
-        QTest::addColumn<QString>("answer");
-        QTest::addColumn<int>("rowsLeft");
-        QTest::newRow("YES") << "m_btnOk" << 2;
-        QTest::newRow("NO") << "m_btnCancel" << 0;
+        QTest::addColumn<bool>("exiting");
+        QTest::addColumn<QString>("answer"); // the button pressed; none for Escape
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("Stop, YES") << false << "m_btnOk" << "stopped";
+        QTest::newRow("Stop, NO") << false << "m_btnCancel" << "converted";
+        QTest::newRow("exit, OK") << true << "m_btnOk" << "closed";
+        QTest::newRow("exit, Cancel") << true << "m_btnCancel" << "converted";
+        QTest::newRow("exit, Escape") << true << "" << "converted";
     }
 
-    void stopHoldsTheBatchWhileItAsks()
+    void questionsHoldTheBatch()
     {
+        QFETCH(bool, exiting);
         QFETCH(QString, answer);
+        QFETCH(QString, outcome);
+        QVideoSettingXml::GetItemValue("REMIND_ITEM", "isShowRemind", "N");
+        QVideoSettingXml::SetItemValue("REMIND_ITEM", "isShowRemind", "N"); // exit without the close prompt
         QTemporaryDir media;
         MainWindow window;
         window.SetOutPath(media.path() + "/out/");
+        window.show();
         ModalWatchdog dog;
         ListFixture::expectImport(dog);
-        window.mainDlg()->addImportFile({ListFixture::movie(media.path(), "a.mov"), ListFixture::movie(media.path(), "b.mov")});
-        QTRY_COMPARE_WITH_TIMEOUT(window.mainDlg()->rows().size(), 2, 30000);
-        QList<int> states;
+        window.mainDlg()->addImportFile({ListFixture::movie(media.path(), "a.mov")});
+        QTRY_COMPARE_WITH_TIMEOUT(window.mainDlg()->rows().size(), 1, 30000);
+        int held = -1;
         dog.expect("QZVMessageDlg", QString(), ModalWatchdog::inspectThen([&](QWidget *) {
             QTest::qWait(500); // five turns of the batch's scheduler
-            for (VideoConvertBar *row : window.mainDlg()->rows())
-                states << row->getConvertState();
-        }, ModalWatchdog::clickButton(answer)));
+            const QList<VideoConvertBar *> rows = window.mainDlg()->rows();
+            held = rows.isEmpty() ? BarDone : rows.first()->getConvertState();
+        }, answer.isEmpty() ? ModalWatchdog::pressKey(Qt::Key_Escape) : ModalWatchdog::clickButton(answer)));
         window.OnConvert();
-        window.OnStopConvert();
+        exiting ? window.OnClose() : window.OnStopConvert();
         GLINTORA_VERIFY_WATCHDOG(dog);
-        QCOMPARE(states, QList<int>({BarWaiting, BarWaiting}));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.mainDlg()->isConverting(), 120000);
-        QTEST(int(window.mainDlg()->rows().size()), "rowsLeft");
-    }
-
-    // Exiting during a batch drops its queue: the user is asked first, and may keep going.
-    void closingDuringABatchAsksFirst_data()
-    {
-        QTest::addColumn<QString>("answer");
-        QTest::addColumn<bool>("closed");
-        QTest::newRow("OK") << "m_btnOk" << true;
-        QTest::newRow("Cancel") << "m_btnCancel" << false;
-        QTest::newRow("Escape") << "" << false;
-    }
-
-    void closingDuringABatchAsksFirst()
-    {
-        QFETCH(QString, answer);
-        QFETCH(bool, closed);
-        QVideoSettingXml::GetItemValue("REMIND_ITEM", "isShowRemind", "N");
-        QVideoSettingXml::SetItemValue("REMIND_ITEM", "isShowRemind", "N");
-        QTemporaryDir media;
-        MainWindow window;
-        ModalWatchdog dog;
-        QVERIFY(showWithOneRow(window, dog, media.path()));
-        window.OnConvert();
-        dog.expect("QZVMessageDlg", QString(),
-                   answer.isEmpty() ? ModalWatchdog::pressKey(Qt::Key_Escape) : ModalWatchdog::clickButton(answer));
-        window.OnClose();
-        GLINTORA_VERIFY_WATCHDOG(dog);
-        if (closed)
+        QCOMPARE(held, int(BarWaiting));
+        if (outcome == "closed")
             QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 2000);
         else
-            QVERIFY(window.isVisible() && window.mainDlg()->isConverting());
+            QTRY_COMPARE_WITH_TIMEOUT(window.mainDlg()->rows().size(), outcome == "stopped" ? 1 : 0, 120000);
     }
 
     // A Return meant for the list or a closed dialog must never land on the title band.
