@@ -1,5 +1,6 @@
 #include "storenotice.h"
 
+#include "qhistoryfile.h"
 #include "qstorefile.h"
 #include "showmessage.h"
 
@@ -30,5 +31,11 @@ void StoreNotice::Install()
         QMetaObject::invokeMethod(QCoreApplication::instance(), [text = noticeText(trouble, path, reason)] {
             ShowMessage(text, QString(), 0, false);
         }, Qt::QueuedConnection);
+    });
+    // The history's last write ends while the event loop's notices can still be shown,
+    // not in a static destructor after the application has gone.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+        QHistoryFile::instance().flush();
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
     });
 }

@@ -1,13 +1,14 @@
 #include "qmaindlg.h"
 
 #include "listlog.h"
-#include "mainwindow.h"
 #include "qconverterprogresswgt.h"
+#include "qformatdlg.h"
 #include "qianyutil.h"
 #include "qinitctrlstyle.h"
 #include "qlivephotohelper.h"
 #include "qloadingdlg.h"
 #include "qplaydlg.h"
+#include "qplayerwidget.h"
 #include "qscrollareaframeselection.h"
 #include "qvideosettingxml.h"
 #include "qzvmessagedlg.h"
@@ -39,6 +40,9 @@
 namespace {
 
 const QString kSupportedPatterns = QStringLiteral("*.mov *.mp4");
+// Where the add-file dialog last took files from.
+const QString kOpenPathItem = QStringLiteral("Open_path");
+const QString kOpenPathKey = QStringLiteral("Open_path_value");
 constexpr unsigned long long kMaxDurationWithoutStill = 10000000;
 constexpr int kSearchBase = 20;
 constexpr int kSearchCeiling = 21;
@@ -100,6 +104,13 @@ QMainDlg::~QMainDlg()
     delete m_loadingDlg;
 }
 
+void QMainDlg::resetStaticsForTests()
+{
+    VideoConvertBar::resetStopFlag();
+    QFormatDlg::resetInstanceForTests();
+    QPlayerWidget::resetStaticsForTests();
+}
+
 QWidget *QMainDlg::listView() const
 {
     return scrollArea;
@@ -114,6 +125,7 @@ void QMainDlg::Init()
 {
     QInitCtrlStyle::InitFont(m_labDrag, 20);
     QInitCtrlStyle::InitPalette(m_labDrag, QPalette::WindowText, kHintColor);
+    m_openPath = QVideoSettingXml::GetItemValue(kOpenPathItem, kOpenPathKey, QStringLiteral("."));
     m_traversalTimer = new QTimer(this);
     connect(m_traversalTimer, &QTimer::timeout, this, &QMainDlg::traversalTime);
     retranslateUi();
@@ -215,11 +227,10 @@ void QMainDlg::ScrollBarShow(bool shown)
 }
 
 // The stored default "." would be the process's working folder, which means nothing to a user.
-QString QMainDlg::importStartFolder()
+QString QMainDlg::importStartFolder() const
 {
-    const QString last = MainWindow::open_path;
-    if (QDir::isAbsolutePath(last) && QFileInfo(last).isDir())
-        return last;
+    if (QDir::isAbsolutePath(m_openPath) && QFileInfo(m_openPath).isDir())
+        return m_openPath;
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     return QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
 }
@@ -230,9 +241,8 @@ void QMainDlg::OnACtionImport()
     const QStringList files = QFileDialog::getOpenFileNames(this, QString(), importStartFolder(), filter);
     if (files.isEmpty())
         return;
-    MainWindow::open_path = QFileInfo(files.first()).path();
-    QVideoSettingXml::SetItemValue(QStringLiteral("Open_path"), QStringLiteral("Open_path_value"),
-                                   MainWindow::open_path);
+    m_openPath = QFileInfo(files.first()).path();
+    QVideoSettingXml::SetItemValue(kOpenPathItem, kOpenPathKey, m_openPath);
     addImportFile(files);
 }
 
@@ -245,7 +255,7 @@ void QMainDlg::dragEnterEvent(QDragEnterEvent *event)
 void QMainDlg::dropEvent(QDropEvent *event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || MainWindow::isConverting())
+    if (urls.isEmpty() || m_bConverting)
         return;
     m_dropPathList.clear();
     for (const QUrl &url : urls)

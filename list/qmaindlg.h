@@ -50,6 +50,13 @@ public:
     QWidget *listView() const;
     QPlayDlg *playDialog() const { return m_playDlg; }
     QZVMenu *contextMenu() const { return m_menu; }
+    // True while a batch runs; imports, drops and the list commands wait until it ends.
+    bool isConverting() const { return m_bConverting; }
+    // A held batch starts no further row; the running one goes on.
+    void setBatchHeld(bool held) { m_bBatchHeld = held; }
+    // Brings every process-wide value of the list and its dialogs back to its start, so
+    // that one test process can build several panes.
+    static void resetStaticsForTests();
 
 signals:
     void seedIsAddItem(bool hasItems);
@@ -140,7 +147,7 @@ private:
     };
 
     static ZvVideoConvertManager *queue();
-    static QString importStartFolder();
+    QString importStartFolder() const;
     void Init();
     void InitMenu();
     void InitKeys();
@@ -159,6 +166,7 @@ private:
     void hideListWhenEmpty();
     void ActionDeleteALL();
     void startBatch(const QList<VideoConvertBar *> &rows);
+    void setConverting(bool converting);
     void showPlayFile(VideoConvertBar *bar);
     void saveHistory(VideoConvertBar *bar);
     void runAfterBatchAction();
@@ -189,10 +197,13 @@ private:
     std::shared_ptr<ImportRun> m_run;
     std::shared_ptr<ImportRun> m_walkRun;
     QStringList m_dropPathList;
+    QString m_openPath;
     bool m_bSearching = false;
     QLoadingDlg *m_loadingDlg = nullptr;
     unsigned int m_nConvertedCount = 0;
     unsigned int m_nConvertCount = 0;
+    bool m_bConverting = false;
+    bool m_bBatchHeld = false;
     // "name: reason" of every row the running batch failed.
     QStringList m_batchFailures;
 

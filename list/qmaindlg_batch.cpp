@@ -46,7 +46,7 @@ void QMainDlg::startBatch(const QList<VideoConvertBar *> &rows)
 void QMainDlg::OnConverterAllCheck()
 {
     MMC_SetConvertingMode(1);
-    emit emitIsStartConverter(true);
+    setConverting(true);
     for (VideoConvertBar *bar : qAsConst(m_convertList))
         bar->WaitConverVideo();
     m_convertingList.clear();
@@ -55,7 +55,7 @@ void QMainDlg::OnConverterAllCheck()
 
 void QMainDlg::OnConverterTimer()
 {
-    if (!m_convertingList.isEmpty())
+    if (m_bBatchHeld || !m_convertingList.isEmpty())
         return;
     VideoConvertBar *next = nullptr;
     for (VideoConvertBar *bar : qAsConst(m_convertList)) {
@@ -92,8 +92,6 @@ void QMainDlg::converterFinishCount(bool ok)
     }
     m_convertList.removeAll(bar);
     m_convertingList.removeAll(bar);
-    if (m_convertList.isEmpty())
-        emit emitIsStartConverter(false);
     if (ok)
         saveHistory(bar);
     else
@@ -102,6 +100,7 @@ void QMainDlg::converterFinishCount(bool ok)
     if (!m_convertList.isEmpty())
         return;
     m_converterTimer->stop();
+    setConverting(false);
     runAfterBatchAction();
     reportBatchFailures();
 }
@@ -170,11 +169,19 @@ void QMainDlg::OnStopConvert()
     for (VideoConvertBar *bar : batch)
         bar->StopConverVideo();
     m_convertList.clear();
-    emit emitIsStartConverter(false);
+    setConverting(false);
+}
+
+// The list is usable again before the window hands it the focus.
+void QMainDlg::setConverting(bool converting)
+{
+    startConverterChange(converting);
+    emit emitIsStartConverter(converting);
 }
 
 void QMainDlg::startConverterChange(bool converting)
 {
+    m_bConverting = converting;
     scrollArea->setEnabled(!converting);
     m_convertProgressWgt->setVisible(converting);
     m_convertProgressWgt->setValue(0);

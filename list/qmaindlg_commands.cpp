@@ -1,7 +1,6 @@
 // Selection, the context menu and the commands on rows.
 #include "qmaindlg.h"
 
-#include "mainwindow.h"
 #include "qeditdlg.h"
 #include "qinitctrlstyle.h"
 #include "qplaydlg.h"
@@ -67,7 +66,7 @@ void QMainDlg::InitKeys()
     connect(selectAll, &QShortcut::activated, this, &QMainDlg::SelectAllItem);
     auto *remove = new QShortcut(QKeySequence::Delete, this);
     connect(remove, &QShortcut::activated, this, [this] {
-        if (!MainWindow::isConverting())
+        if (!m_bConverting)
             OnACtionDelete();
     });
 }
@@ -138,7 +137,7 @@ void QMainDlg::respondShowTreeMenu()
     }
     m_actImport->setEnabled(true);
     m_actClearInvalid->setEnabled(true);
-    if (MainWindow::isConverting()) {
+    if (m_bConverting) {
         m_actImport->setEnabled(false);
         m_actDelete->setEnabled(false);
         m_actDeleteAll->setEnabled(false);
@@ -150,7 +149,7 @@ void QMainDlg::respondShowTreeMenu()
 void QMainDlg::mousePressEvent(QMouseEvent *event)
 {
     QWidget::mousePressEvent(event);
-    if (event->button() != Qt::RightButton || MainWindow::isConverting())
+    if (event->button() != Qt::RightButton || m_bConverting)
         return;
     // No row lies under the cursor: nothing that acts on one is offered.
     for (QAction *onRow : {m_actPlay, m_actConvert, m_actRename, m_actOpenFile, m_actDelete})

@@ -39,7 +39,7 @@ private:
         QSignalSpy converting(window.mainDlg(), &QMainDlg::emitIsStartConverter);
         window.OnConvert();
         QTRY_VERIFY_WITH_TIMEOUT(!converting.isEmpty() && !converting.last().first().toBool(), 240000);
-        QVERIFY(!MainWindow::isConverting());
+        QVERIFY(!window.mainDlg()->isConverting());
     }
 
 private slots:
@@ -53,7 +53,7 @@ private slots:
 
     void moviesBecomeAnimationsAndStills()
     {
-        MainWindow::resetStaticsForTests();
+        QMainDlg::resetStaticsForTests();
         QTemporaryDir media;
         const QString folder = media.path();
         QStringList inputs;
@@ -118,7 +118,7 @@ private slots:
     // A newly chosen format shows on the rows at once, not when the mouse next passes.
     void rowsShowANewFormatAtOnce()
     {
-        MainWindow::resetStaticsForTests();
+        QMainDlg::resetStaticsForTests();
         QTemporaryDir media;
         const QString movie = ListFixture::movie(media.path(), "row.mov");
         MainWindow window;
@@ -144,7 +144,7 @@ private slots:
 
     void closingDuringABatchStopsIt()
     {
-        MainWindow::resetStaticsForTests();
+        QMainDlg::resetStaticsForTests();
         QTemporaryDir media;
         const QString movie = ListFixture::movie(media.path(), "long.mov", 11.0);
         QFile::copy(movie, media.path() + "/long.JPG");
@@ -159,7 +159,7 @@ private slots:
         QTRY_COMPARE(window->mainDlg()->rows().size(), 1);
         chooseFormat("GIF");
         window->OnConvert();
-        QTRY_VERIFY(MainWindow::isConverting());
+        QTRY_VERIFY(window->mainDlg()->isConverting());
         QVERIFY(window->close());
         window.reset();
         QVERIFY(m_power.isEmpty());

@@ -124,7 +124,7 @@ private slots:
 
     void init()
     {
-        MainWindow::resetStaticsForTests();
+        QMainDlg::resetStaticsForTests();
         QFile::remove(QIAnyUtil::getAppDataPath() + "/VideoDefaultSetting.xml");
         QFile::remove(QIAnyUtil::getAppDataPath() + "/PhotoConverterSetting.xml");
         m_urls.urls.clear();
@@ -139,7 +139,6 @@ private slots:
         QCOMPARE(setting("OutPut_path", "path_value"), output);
         QVERIFY(QFileInfo(output).isDir());
         QCOMPARE(setting("Open_path", "Open_path_value"), QString("."));
-        QCOMPARE(MainWindow::open_path, QString("."));
         QCOMPARE(button(window, "m_btnFromt")->text(), QString("JPG"));
         QCOMPARE(QConverterOperate::g_converterInfo->extension, QString("jpg"));
         QVERIFY(!button(window, "m_btnConvert")->isEnabled());
@@ -291,13 +290,11 @@ private slots:
     {
         MainWindow window;
         window.IsStartToConverter(true);
-        QVERIFY(MainWindow::isConverting());
         QVERIFY(button(window, "m_btnConvert")->isHidden());
         QVERIFY(!button(window, "m_btnCancel")->isHidden());
         QVERIFY(!button(window, "m_btnAddFile")->isEnabled());
         window.IsStartToConverter(false);
         window.IsStartToConverter(false);
-        QVERIFY(!MainWindow::isConverting());
         QVERIFY(!button(window, "m_btnConvert")->isHidden());
         QVERIFY(button(window, "m_btnCancel")->isHidden());
         QVERIFY(button(window, "m_btnFromt")->isEnabled());
@@ -376,6 +373,7 @@ private slots:
         window.mainDlg()->addImportFile({ListFixture::movie(media, "IMG_0001.MOV")});
         if (!QTest::qWaitFor([&window] { return window.mainDlg()->rows().size() == 1; }, 30000))
             return false;
+        window.activateWindow(); // the platform's focus window too, which the import's dialog may have held
         QApplication::setActiveWindow(&window);
         return QTest::qWaitForWindowActive(&window);
     }
@@ -438,6 +436,75 @@ private slots:
         GLINTORA_VERIFY_WATCHDOG(dog);
         QVERIFY(window.isVisible());
         QCOMPARE(window.mainDlg()->rows().size(), rows);
+    }
+
+    // A batch ends with the keys on the list, not on a button that a stray Return presses.
+    void focusReturnsToTheListAfterABatch()
+    {
+        QTemporaryDir media;
+        MainWindow window;
+        ModalWatchdog dog;
+        QVERIFY(showWithOneRow(window, dog, media.path()));
+        QFile::remove(window.mainDlg()->rows().first()->getVideoPath());
+        dog.expect("QZVMessageDlg", QString(), ModalWatchdog::reject());
+        QTest::mouseClick(button(window, "m_btnConvert"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(dog.pendingSteps() == 0, 120000);
+        QApplication::setActiveWindow(&window); // as the window manager does once the message has gone
+        QCOMPARE(QApplication::focusWidget(), window.mainDlg()->listView());
+        GLINTORA_VERIFY_WATCHDOG(dog);
+    }
+
+    // While Stop, or an exit during a batch, asks, no row starts; the answer stops the
+    // batch, ends the program or lets the batch go on.
+    void questionsHoldTheBatch_data()
+    {
+        QTest::addColumn<bool>("exiting");
+        QTest::addColumn<QString>("answer"); // the button pressed; none for Escape
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("Stop, YES") << false << "m_btnOk" << "stopped";
+        QTest::newRow("Stop, NO") << false << "m_btnCancel" << "converted";
+        QTest::newRow("exit, OK") << true << "m_btnOk" << "closed";
+        QTest::newRow("exit, Cancel") << true << "m_btnCancel" << "converted";
+        QTest::newRow("exit, Escape") << true << "" << "converted";
+    }
+
+    void questionsHoldTheBatch()
+    {
+        QFETCH(bool, exiting);
+        QFETCH(QString, answer);
+        QFETCH(QString, outcome);
+        QVideoSettingXml::GetItemValue("REMIND_ITEM", "isShowRemind", "N");
+        QVideoSettingXml::SetItemValue("REMIND_ITEM", "isShowRemind", "N"); // exit without the close prompt
+        QTemporaryDir media;
+        MainWindow window;
+        window.SetOutPath(media.path() + "/out/");
+        window.show();
+        ModalWatchdog dog;
+        ListFixture::expectImport(dog);
+        window.mainDlg()->addImportFile({ListFixture::movie(media.path(), "a.mov")});
+        QTRY_COMPARE_WITH_TIMEOUT(window.mainDlg()->rows().size(), 1, 30000);
+        int held = -1;
+        dog.expect("QZVMessageDlg", QString(), ModalWatchdog::inspectThen([&](QWidget *) {
+            QTest::qWait(500); // five turns of the batch's scheduler
+            const QList<VideoConvertBar *> rows = window.mainDlg()->rows();
+            held = rows.isEmpty() ? BarDone : rows.first()->getConvertState();
+        }, answer.isEmpty() ? ModalWatchdog::pressKey(Qt::Key_Escape) : ModalWatchdog::clickButton(answer)));
+        window.OnConvert();
+        exiting ? window.OnClose() : window.OnStopConvert();
+        GLINTORA_VERIFY_WATCHDOG(dog);
+        QCOMPARE(held, int(BarWaiting));
+        if (outcome == "closed")
+            QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 2000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(window.mainDlg()->rows().size(), outcome == "stopped" ? 1 : 0, 120000);
+    }
+
+    // A Return meant for the list or a closed dialog must never land on the title band.
+    void titleBandButtonsTakeNoFocus()
+    {
+        MainWindow window;
+        for (const char *name : {"m_btnClose", "m_btnMin", "m_btnMenu", "m_btnMax", "m_btnRestore"})
+            QVERIFY2(button(window, name)->focusPolicy() == Qt::NoFocus, name);
     }
 
     void closeButtonFollowsTheStoredChoice_data()

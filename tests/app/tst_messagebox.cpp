@@ -1,3 +1,4 @@
+#include "convertedinfo.h"
 #include "modalwatchdog.h"
 #include "qianyutil.h"
 #include "qzvmessagedlg.h"
@@ -8,10 +9,12 @@
 #include "testhome.h"
 #include "storenotice.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 using namespace SkinFixtures;
 
@@ -37,6 +40,7 @@ private slots:
     void stayOnTop_data();
     void stayOnTop();
     void unparsableFileIsToldOnce();
+    void historyFailureAtQuitIsTold();
 };
 
 namespace {
@@ -384,6 +388,35 @@ void TestMessageBox::unparsableFileIsToldOnce()
     QStoreFile::setTroubleNotice({});
     QFile::remove(settings);
     QVERIFY2(message.contains(settings), qPrintable(message));
+    GLINTORA_VERIFY_WATCHDOG(dog);
+}
+
+// A record saved as the program quits fails to be written (a plain file holds the data
+// folder's name): the user hears of it before the program ends.
+void TestMessageBox::historyFailureAtQuitIsTold()
+{
+    const QString folder = QIAnyUtil::getAppDataPath();
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly) && blocker.write("not a folder") > 0);
+    blocker.close();
+    StoreNotice::Install();
+    QString message;
+    ModalWatchdog dog;
+    dog.expect(kBox, kBox, ModalWatchdog::inspectThen([&message](QWidget *modal) { message = box(modal)->message(); },
+                                                      ModalWatchdog::clickButton("m_btnOk")));
+    QTimer::singleShot(0, [] {
+        convertedInfo info;
+        info.convertedPath = "/out/a.gif";
+        QVideoSettingXml::SaveConvertedInfo(&info);
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    const int toldBeforeTheEnd = dog.handledSteps();
+    QStoreFile::setTroubleNotice({});
+    QFile::remove(folder);
+    QCOMPARE(toldBeforeTheEnd, 1);
+    QVERIFY2(message.contains(folder), qPrintable(message));
     GLINTORA_VERIFY_WATCHDOG(dog);
 }
 

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "qmaindlg.h"
 #include "modalwatchdog.h"
 #include "qconverteroperate.h"
 #include "qianyutil.h"
@@ -70,7 +71,7 @@ private:
 private slots:
     void init()
     {
-        MainWindow::resetStaticsForTests();
+        QMainDlg::resetStaticsForTests();
         QFile::remove(QIAnyUtil::getAppDataPath() + "/VideoDefaultSetting.xml");
         QConverterOperate::setConverterPath("/before/");
         QConverterOperate::setKeepClassify(2);

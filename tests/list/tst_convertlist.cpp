@@ -1,13 +1,13 @@
 #include "filemanagerreveal.h"
 #include "folderlauncher.h"
 #include "listfixture.h"
-#include "mainwindow.h"
 #include "md5.h"
 #include "qianyutil.h"
 #include "qeditdlg.h"
 #include "qimagechunk.h"
 #include "qmaindlg.h"
 #include "qplaydlg.h"
+#include "qvideosettingxml.h"
 #include "qzvbasebutton.h"
 #include "qzvmenu.h"
 #include "retractlabel.h"
@@ -111,7 +111,7 @@ private slots:
         QVERIFY2(!m_live.isEmpty() && !m_long.isEmpty() && !m_plain.isEmpty(), qPrintable(TestMedia::lastError()));
     }
 
-    void init() { MainWindow::resetStaticsForTests(); }
+    void init() { QMainDlg::resetStaticsForTests(); }
 
     void importAcceptance_data()
     {
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(names, QStringList({"a.mo", "c.mp4"}));
         verifyRowsMatchQueue(pane);
 
-        MainWindow::m_bIsConverting = true;
+        pane.startConverterChange(true);
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(folder)});
         QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -548,7 +548,8 @@ private slots:
         else
             QVERIFY(QDir(picturesFolder).removeRecursively());
         const QMap<QString, QString> folders{{"last", last}, {"pictures", picturesFolder}, {"home", QDir::homePath()}};
-        MainWindow::open_path = folders.value(stored, stored);
+        QVideoSettingXml::GetItemValue("Open_path", "Open_path_value", ".");
+        QVideoSettingXml::SetItemValue("Open_path", "Open_path_value", folders.value(stored, stored));
         QString opened;
         ModalWatchdog dog;
         dog.expect("QFileDialog", QString(), ModalWatchdog::inspectThen([&opened](QWidget *modal) {

@@ -1,5 +1,4 @@
 #include "listfixture.h"
-#include "mainwindow.h"
 #include "md5.h"
 #include "photoconverterinfo.h"
 #include "qconverteroperate.h"
@@ -51,7 +50,7 @@ private:
         m_output.extension = QString::fromLatin1(format);
     }
 
-    // A pane with one row per name, wired as the main window wires it.
+    // A pane with one row per name.
     std::unique_ptr<QMainDlg> paneWith(const QStringList &names, const QString &movie = QString())
     {
         const QString folder = freshFolder();
@@ -61,7 +60,6 @@ private:
             QFile::copy(movie.isEmpty() ? m_live : movie, paths.last());
         }
         auto pane = std::make_unique<QMainDlg>();
-        QObject::connect(pane.get(), &QMainDlg::emitIsStartConverter, pane.get(), &QMainDlg::startConverterChange);
         ModalWatchdog dog;
         ListFixture::expectImport(dog);
         pane->addImportFile(paths);
@@ -108,7 +106,7 @@ private slots:
 
     void init()
     {
-        MainWindow::resetStaticsForTests();
+        QMainDlg::resetStaticsForTests();
         m_root = freshFolder() + "/out/";
         QConverterOperate::setConverterPath(m_root);
         m_power.clear();

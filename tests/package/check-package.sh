@@ -5,7 +5,7 @@
 # and valid, that the help names only controls the program has, and starts the unpacked program.
 set -euo pipefail
 cpack=$1 build=$2 id=$3 source=$4
-program_sources=("$source"/{app,list,dialogs,player,toolkit,views,platform,core,store})
+program_sources=("$source"/{window,app,list,dialogs,player,toolkit,views,platform,core,store})
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }

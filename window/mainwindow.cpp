@@ -147,7 +147,6 @@ void MainWindow::Init()
     InitLogInfo();
     InitAppInfo();
     setGlobalFunction();
-    InitOpenPath();
     InitDlg();
     InitTabOrder();
 }
@@ -297,12 +296,6 @@ void MainWindow::setGlobalFunction()
     MMC_SetGlobalOptionC(&g_globalOptionValue, 1);
 }
 
-void MainWindow::InitOpenPath()
-{
-    open_path = QVideoSettingXml::GetItemValue(QStringLiteral("Open_path"), QStringLiteral("Open_path_value"),
-                                               QStringLiteral("."));
-}
-
 void MainWindow::InitDlg()
 {
     m_mainDlg = new QMainDlg(this);
@@ -379,10 +372,9 @@ void MainWindow::resetControlLocation()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Tearing the pane down stops a running batch without its after-batch action.
-    if (m_bIsConverting) {
+    if (m_mainDlg && m_mainDlg->isConverting()) {
         delete m_mainDlg;
         m_mainDlg = nullptr;
-        m_bIsConverting = false;
     }
     const QString temporary = QIAnyUtil::getAppDataPath() + QStringLiteral("/TemporaryData/");
     // The frame picker's files go; the folder itself stays.

@@ -25,7 +25,9 @@
 namespace {
 
 constexpr unsigned int kWarningYesNo = 0x412;
+constexpr unsigned int kWarningOkCancel = 0x112;
 constexpr int kAnswerYes = 0x4000;
+constexpr int kAnswerOk = 0x400;
 
 } // namespace
 
@@ -37,14 +39,33 @@ void MainWindow::OnAddFile()
 void MainWindow::OnConvert()
 {
     QDir().mkdir(m_editOutPaht->text());
-    if (!m_bIsMerger)
-        m_mainDlg->OnStartToCoverter();
+    m_mainDlg->OnStartToCoverter();
 }
 
 void MainWindow::OnStopConvert()
 {
-    if (ShowMessage(tr("Are you sure to stop converting?"), QString(), kWarningYesNo, false) == kAnswerYes)
+    if (askWithBatchHeld(tr("Are you sure to stop converting?"), kWarningYesNo) == kAnswerYes)
         m_mainDlg->OnStopConvert();
+}
+
+// While the user decides whether to stop, no further row starts.
+int MainWindow::askWithBatchHeld(const QString &text, unsigned int style)
+{
+    m_mainDlg->setBatchHeld(true);
+    const int answer = ShowMessage(text, QString(), style, false);
+    m_mainDlg->setBatchHeld(false);
+    return answer;
+}
+
+// Exiting drops the queue, its renames and picked frames: only on the user's word.
+bool MainWindow::confirmExitDuringBatch()
+{
+    if (!m_mainDlg || !m_mainDlg->isConverting())
+        return true;
+    const bool exit = askWithBatchHeld(tr("Are you sure to stop converting and exit?"), kWarningOkCancel) == kAnswerOk;
+    // Nothing starts during the fade-out; the close stops the running job.
+    m_mainDlg->setBatchHeld(exit);
+    return exit;
 }
 
 void MainWindow::IsStartToConverter(bool bStart)
@@ -54,8 +75,16 @@ void MainWindow::IsStartToConverter(bool bStart)
     for (QWidget *control : {static_cast<QWidget *>(m_btnAddFile), static_cast<QWidget *>(m_btnFromt),
                              static_cast<QWidget *>(m_btnSelFolder)})
         control->setEnabled(!bStart);
-    m_bIsConverting = bStart;
-    m_mainDlg->startConverterChange(bStart);
+    if (!bStart)
+        focusListAfterBatch();
+}
+
+// The keys go back to the list; with no row left, to the window itself, where a stray
+// Return acts on nothing.
+void MainWindow::focusListAfterBatch()
+{
+    QWidget *list = m_mainDlg->listView();
+    (list->isVisible() ? list : static_cast<QWidget *>(this))->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::SetConverterBtn(bool able)
@@ -143,10 +172,10 @@ void MainWindow::OnClose()
         exit = QVideoSettingXml::GetItemValue(closeItem, QStringLiteral("bIsCloseDlg"), QStringLiteral("Y"))
                == QLatin1String("Y");
     }
-    if (exit)
-        QDialogColseAnimation::ColseTransparentAnimation(*this);
-    else
+    if (!exit)
         showMinimized();
+    else if (confirmExitDuringBatch())
+        QDialogColseAnimation::ColseTransparentAnimation(*this);
 }
 
 // Below the button, so it covers none of the title-bar buttons.

@@ -17,8 +17,7 @@ class QZVBaseButton;
 class QZVMenu;
 
 // The program's only top-level window: title band, "Add file" and "Converted", the
-// conversion list, and the format and Convert/Stop row. The list reads its statics, which
-// are defined with the list so that the list works without the window.
+// conversion list, and the format and Convert/Stop row.
 class MainWindow : public QZVMainWindow
 {
     Q_OBJECT
@@ -26,16 +25,6 @@ class MainWindow : public QZVMainWindow
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
-
-    static QString open_path;
-    static bool m_bIsConverting;
-    static bool m_bIsMerger;
-
-    static bool isConverting() { return m_bIsConverting; }
-    static bool isMerger() { return m_bIsMerger; }
-    // Brings every process-wide value of the window and its list back to its start, so
-    // that one test process can build several windows.
-    static void resetStaticsForTests();
 
     void SetOutPath(QString path);
     QMainDlg *mainDlg() const { return m_mainDlg; }
@@ -79,10 +68,12 @@ private:
     static void InitLogInfo();
     static void InitAppInfo();
     static void setGlobalFunction();
-    static void InitOpenPath();
     void InitDlg();
     void InitTabOrder();
     bool focusListIfFocusLost();
+    void focusListAfterBatch();
+    int askWithBatchHeld(const QString &text, unsigned int style);
+    bool confirmExitDuringBatch();
 
     QWidget *centralWidget = nullptr;
     QZVBaseButton *m_btnClose = nullptr;
