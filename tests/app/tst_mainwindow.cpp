@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <QAbstractButton>
@@ -148,8 +149,9 @@ private slots:
         QVERIFY(window.findChild<QLabel *>("m_labOutput")->isHidden());
         QVERIFY(window.findChild<QLineEdit *>("m_editOutPaht")->isHidden());
 
-        QCOMPARE(window.size(), QSize(536, 656));
-        QCOMPARE(window.mainDlg()->geometry(), QRect(8, 80, 520, 508));
+        // 536x656, less the 56 rows the 800x600 test screen lacks: the list gives them up.
+        QCOMPARE(window.size(), QSize(536, 600));
+        QCOMPARE(window.mainDlg()->geometry(), QRect(8, 80, 520, 452));
         QCOMPARE(button(window, "m_btnAddFile")->geometry(), QRect(148, 43, 100, 22));
         QCOMPARE(button(window, "m_btnConverted")->geometry(), QRect(303, 32, 110, 32));
         QCOMPARE(button(window, "m_btnClose")->pos(), QPoint(13, 13));
@@ -170,7 +172,7 @@ private slots:
                        [&seen](QWidget *dialog) { seen = dialog->geometry(); }, ModalWatchdog::clickButton("m_btnTitleClose")));
         QTest::mouseClick(converted, Qt::LeftButton);
         GLINTORA_VERIFY_WATCHDOG(dog);
-        const QPoint centred = window.mapToGlobal(QPoint((536 - 548) / 2, (656 - 600) / 2));
+        const QPoint centred = window.mapToGlobal(QPoint((536 - 548) / 2, (window.height() - 600) / 2));
         QVERIFY(seen == QRect(centred, QSize(548, 600)) && converted->itmeCount() == 0);
     }
 
@@ -366,6 +368,26 @@ private slots:
         const QStringList unreached = TabChain::unreached(*shown);
         QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join(", ")));
         GLINTORA_VERIFY_WATCHDOG(dog);
+    }
+
+    // The 800x600 test screen is shorter than the main window and narrower than the frame
+    // viewer: each opens inside its free area, and its minimum size fits there too.
+    void windowsFitASmallScreen_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("main window") << "main window";
+        QTest::newRow("frame viewer") << "frame viewer";
+    }
+
+    void windowsFitASmallScreen()
+    {
+        QFETCH(QString, window);
+        QTemporaryDir media;
+        ModalWatchdog dog; // a quick import's dialog may end unseen: not verified
+        const std::unique_ptr<QWidget> shown = windowNamed(window, media.path(), dog);
+        const QRect area = shown->screen()->availableGeometry();
+        QVERIFY(area.contains(shown->frameGeometry()));
+        QVERIFY(shown->minimumWidth() <= area.width() && shown->minimumHeight() <= area.height());
     }
 
     // The window shown and active, with one imported row.
