@@ -152,7 +152,8 @@ private slots:
         // 536x656, less the 56 rows the 800x600 test screen lacks: the list gives them up.
         QCOMPARE(window.size(), QSize(536, 600));
         QCOMPARE(window.mainDlg()->geometry(), QRect(8, 80, 520, 452));
-        QCOMPARE(button(window, "m_btnAddFile")->geometry(), QRect(148, 43, 100, 22));
+        // Its text on the centre line of that of "Converted".
+        QCOMPARE(button(window, "m_btnAddFile")->geometry(), QRect(148, 37, 100, 22));
         QCOMPARE(button(window, "m_btnConverted")->geometry(), QRect(303, 32, 110, 32));
         QCOMPARE(button(window, "m_btnClose")->pos(), QPoint(13, 13));
         QCOMPARE(button(window, "m_btnMin")->pos(), QPoint(33, 13));
@@ -496,6 +497,10 @@ private slots:
             dog.expect("QShowCloseDlg", QString(), ModalWatchdog::reject());
         } else if (!answer.isEmpty()) {
             dog.expect("QShowCloseDlg", QString(), [answer](QWidget *prompt) {
+                // The prompt says what it asks, above the choices.
+                const QLabel *question = prompt->findChild<QLabel *>();
+                QVERIFY(question && question->isVisible() && question->text().endsWith('?'));
+                QVERIFY(question->geometry().bottom() < prompt->findChild<QWidget *>("m_radioMin")->y());
                 if (answer == "exit ticked")
                     prompt->findChild<QAbstractButton *>("m_chkNote")->click();
                 prompt->findChild<QAbstractButton *>(answer == "minimise" ? "m_radioMin" : "m_radioClose")->click();
