@@ -29,9 +29,10 @@ const int kIconMargin = 122;
 const int kIconCap = 478;
 // Taller messages (a long list of names) scroll, so the box always fits a screen.
 const int kTallestMessage = 360;
-// Text that does not fit centred in the base box starts under the title band; under the
-// text stays a gap of 15 and the button row, 25 high and 23 above the box's bottom.
-const int kTopMargin = 27;
+// Text that does not fit centred in the base box starts 15 below the title band, as the
+// other dialogs' content does; under the text stays a gap of 15 and the button row, 25
+// high and 23 above the box's bottom.
+const int kTopMargin = 45;
 const int kRoomUnderText = 15 + 25 + 23;
 
 QRect primaryScreen()
@@ -236,7 +237,6 @@ void QZVMessageDlg::showScrollingMessage(bool scrolls)
         m_scrollMessage = new QScrollArea(this);
         m_scrollMessage->setFrameShape(QFrame::NoFrame);
         m_scrollMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scrollMessage->setStyleSheet(QStringLiteral("background: transparent;"));
         auto *bar = new QZVScrollBar(m_scrollMessage);
         QInitCtrlStyle::InitZvScrollBar(bar);
         m_scrollMessage->setVerticalScrollBar(bar);
@@ -245,6 +245,10 @@ void QZVMessageDlg::showScrollingMessage(bool scrolls)
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_scrollMessage->setWidget(label);
+        // The box's background shows through. No style sheet: one would take over the
+        // drawing of the scroll bar, whose handle it leaves a hollow outline.
+        m_scrollMessage->viewport()->setAutoFillBackground(false);
+        label->setAutoFillBackground(false);
     }
     auto *label = static_cast<QLabel *>(m_scrollMessage->widget());
     label->setFont(m_fontMessage);

@@ -170,6 +170,7 @@ void QImageViewerDlg::showEvent(QShowEvent *event)
 {
     // The controls are placed by the resizes; the base's placing on show is not wanted.
     QDialog::showEvent(event);
+    fitIntoScreen();
 }
 
 void QImageViewerDlg::changeEvent(QEvent *event)

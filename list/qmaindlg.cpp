@@ -90,6 +90,8 @@ QMainDlg::~QMainDlg()
         m_walkRun->stop = true;
     WaitThreadFinished();
     m_converterTimer->stop();
+    // The focus the rows' buttons give back as they go must not mark a row already freed.
+    scrollArea->removeEventFilter(this);
     for (VideoConvertBar *bar : m_allBarList) {
         bar->detachItem(); // its job reports go nowhere from here; the row joins it
         delete bar;

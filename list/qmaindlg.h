@@ -15,6 +15,7 @@
 #include <mutex>
 
 class QAction;
+class QKeyEvent;
 class QConverterProgressWgt;
 class QLabel;
 class QLoadingDlg;
@@ -122,6 +123,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // One import: its candidates, its search, its progress base and its stop request.
@@ -151,6 +153,15 @@ private:
     void Init();
     void InitMenu();
     void InitKeys();
+    // The keyboard in the focused list: the current row is the one last pressed or
+    // reached by the keys, the anchor where a Shift selection starts.
+    bool onListKey(const QKeyEvent *event);
+    void setCurrentRow(VideoConvertBar *bar);
+    void markCurrentRow();
+    void selectRows(int from, int to);
+    void showMenuOnCurrentRow();
+    void showRowMenu(const QPoint &at);
+    void showPaneMenu(const QPoint &at);
     void placeOverlays();
     void addSubFolderImages(ImportRun &run, const QString &folder);
     bool IsSupportFile(const QString &path) const;

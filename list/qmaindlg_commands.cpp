@@ -69,6 +69,7 @@ void QMainDlg::InitKeys()
         if (!m_bConverting)
             OnACtionDelete();
     });
+    scrollArea->installEventFilter(this);
 }
 
 void QMainDlg::respondMouseStateEmit()
@@ -78,25 +79,31 @@ void QMainDlg::respondMouseStateEmit()
         if (other != bar)
             other->setMouseState(ConvertMouseNone);
     }
-    m_pressBar = m_shiftBar = bar;
+    setCurrentRow(bar);
+    m_shiftBar = bar;
     emit emitPressItem();
 }
 
 void QMainDlg::shiftMouseStateEmit()
 {
     VideoConvertBar *bar = senderBar(sender());
-    m_pressBar = bar;
-    const int anchor = m_shiftBar ? m_allBarList.indexOf(m_shiftBar) : 0;
-    const int clicked = m_allBarList.indexOf(bar);
-    const int lo = qMin(anchor, clicked);
-    const int hi = qMax(anchor, clicked);
-    for (int j = 0; j < m_allBarList.size(); ++j)
-        m_allBarList.at(j)->setMouseState(j >= lo && j <= hi ? ConvertMouseSelected : ConvertMouseNone);
+    setCurrentRow(bar);
+    selectRows(m_shiftBar ? m_allBarList.indexOf(m_shiftBar) : 0, m_allBarList.indexOf(bar));
 }
 
 void QMainDlg::ctrlMouseStateEmit()
 {
-    m_pressBar = m_shiftBar = senderBar(sender());
+    setCurrentRow(senderBar(sender()));
+    m_shiftBar = m_pressBar;
+}
+
+// Rows from to to, in either order, are selected; every other row is not.
+void QMainDlg::selectRows(int from, int to)
+{
+    const int lo = qMin(from, to);
+    const int hi = qMax(from, to);
+    for (int j = 0; j < m_allBarList.size(); ++j)
+        m_allBarList.at(j)->setMouseState(j >= lo && j <= hi ? ConvertMouseSelected : ConvertMouseNone);
 }
 
 void QMainDlg::SelectAllItem()
@@ -122,9 +129,13 @@ void QMainDlg::selectPtChange(QPoint start, QPoint end)
 void QMainDlg::respondShowTreeMenu()
 {
     if (VideoConvertBar *bar = senderBar(sender()))
-        m_pressBar = bar;
-    if (!m_pressBar)
-        return;
+        setCurrentRow(bar);
+    if (m_pressBar)
+        showRowMenu(QCursor::pos());
+}
+
+void QMainDlg::showRowMenu(const QPoint &at)
+{
     const int state = m_pressBar->getConvertState();
     const bool idle = state == BarIdle || state == BarDone;
     m_actConvert->setEnabled(idle);
@@ -143,25 +154,38 @@ void QMainDlg::respondShowTreeMenu()
         m_actDeleteAll->setEnabled(false);
         m_actClearInvalid->setEnabled(false);
     }
-    m_menu->popup(QCursor::pos());
+    m_menu->popup(at);
 }
 
 void QMainDlg::mousePressEvent(QMouseEvent *event)
 {
     QWidget::mousePressEvent(event);
-    if (event->button() != Qt::RightButton || m_bConverting)
+    if (event->button() == Qt::RightButton)
+        showPaneMenu(QCursor::pos());
+}
+
+void QMainDlg::showPaneMenu(const QPoint &at)
+{
+    if (m_bConverting)
         return;
     // No row lies under the cursor: nothing that acts on one is offered.
     for (QAction *onRow : {m_actPlay, m_actConvert, m_actRename, m_actOpenFile, m_actDelete})
         onRow->setEnabled(false);
     m_actDeleteAll->setEnabled(true);
     m_actClearInvalid->setEnabled(true);
-    m_menu->popup(QCursor::pos());
+    m_menu->popup(at);
 }
 
 void QMainDlg::forgetRow(VideoConvertBar *bar)
 {
     m_listLayout->removeWidget(bar);
+    // The keyboard goes on from the row that takes the place of the current one.
+    if (bar == m_pressBar) {
+        const int at = m_showBarList.indexOf(bar);
+        setCurrentRow(m_showBarList.value(at + 1, m_showBarList.value(at - 1)));
+        if (m_shiftBar == bar)
+            m_shiftBar = m_pressBar;
+    }
     for (VideoConvertBar **ref : {&m_pressBar, &m_shiftBar, &m_curBar, &m_playBar}) {
         if (*ref == bar)
             *ref = nullptr;
@@ -234,7 +258,7 @@ void QMainDlg::OnACtionDeleteAll()
 
 void QMainDlg::ActionDeleteALL()
 {
-    m_pressBar = nullptr;
+    setCurrentRow(nullptr);
     OnStopConvert();
     // No report of the stopped job may reach the pane: its row is going.
     m_convertingList.clear();

@@ -279,6 +279,14 @@ QList<QWidget *> VideoConvertBar::tabStops() const
     return {m_btnClose, m_btnEditName, m_btnPlay, m_btnEdit, m_btnFile};
 }
 
+void VideoConvertBar::setCurrent(bool current, bool marked)
+{
+    m_current = current;
+    m_currentMarked = current && marked;
+    setHoverButtonsVisible(current || underMouse());
+    update();
+}
+
 void VideoConvertBar::OnBtnDelete() { emit emitDelete(); }
 void VideoConvertBar::OnBtnPlay() { emit emitPlay(); }
 void VideoConvertBar::OnBtnEdit() { emit emitEdit(); }
@@ -361,7 +369,7 @@ void VideoConvertBar::enterEvent(QEvent *)
 
 void VideoConvertBar::leaveEvent(QEvent *)
 {
-    setHoverButtonsVisible(false);
+    setHoverButtonsVisible(m_current);
     if (m_mouseState == ConvertMouseHover) {
         m_mouseState = ConvertMouseNone;
         m_btnMask->setBtnState(0);
@@ -388,6 +396,10 @@ void VideoConvertBar::paintEvent(QPaintEvent *)
                            QRect((known ? state : 0) * frameWidth, 0, frameWidth, g_backgroundStrip->height()));
     }
     drawStaticCtrl(painter);
+    if (m_currentMarked) {
+        painter.setPen(QPen(kTextColor, 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
 }
 
 void VideoConvertBar::drawStaticCtrl(QPainter &painter)

@@ -56,6 +56,9 @@ public:
     static QString trimName(const QString &name);
     // The row's buttons in reading order, as Tab should visit them.
     QList<QWidget *> tabStops() const;
+    // The list's current row keeps its buttons shown, so Tab reaches them without the
+    // pointer; marked, it also shows where the keyboard is.
+    void setCurrent(bool current, bool marked);
 
     // Conversion of the item.
     void StartToConvertVideo(bool merge, bool fresh);
@@ -148,6 +151,8 @@ private:
     QString m_strResolution;
     int m_infoColumnsX = 0;
     QString m_strFailReason;
+    bool m_current = false;
+    bool m_currentMarked = false;
 
     static bool m_bIsStopConvert;
 };

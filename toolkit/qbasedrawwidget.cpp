@@ -599,3 +599,21 @@ void QBaseDrawWidget::CenterDlg(QWidget *dialog)
         y = 50;
     dialog->move(x, y);
 }
+
+// A high-density screen at 200 % leaves a laptop's 1080 rows 500 logical ones: the limits
+// give way to the free area (the host lays its content out by its height), and a window
+// opened larger than that, or partly off it, comes inside.
+void QBaseDrawWidget::fitIntoScreen()
+{
+    QWidget *host = d->host;
+    if (!host || !host->isWindow() || d->maximised || !host->screen()
+        || (host->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)))
+        return;
+    const QRect area = host->screen()->availableGeometry();
+    host->setMinimumSize(host->minimumSize().boundedTo(area.size()));
+    host->resize(host->size().boundedTo(area.size()));
+    const QPoint inside(qBound(area.left(), host->x(), area.right() + 1 - host->width()),
+                        qBound(area.top(), host->y(), area.bottom() + 1 - host->height()));
+    if (inside != host->pos())
+        host->move(inside);
+}

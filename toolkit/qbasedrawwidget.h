@@ -85,6 +85,8 @@ public:
     void setDlgTitle(const QString &title);
     void CenterDlg(QDialog &dialog);
     void CenterDlg(QWidget *dialog);
+    // Called by the host as it shows: a window never outgrows its screen's free area.
+    void fitIntoScreen();
 
 private:
     void repaintHost();

@@ -49,5 +49,6 @@ void QZVDialog::resizeEvent(QResizeEvent *event)
 void QZVDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    fitIntoScreen();
     resetControlLocation();
 }

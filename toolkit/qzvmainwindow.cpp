@@ -49,5 +49,6 @@ void QZVMainWindow::resizeEvent(QResizeEvent *event)
 void QZVMainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    fitIntoScreen();
     resetControlLocation();
 }

@@ -49,5 +49,6 @@ void QZVWidget::resizeEvent(QResizeEvent *event)
 void QZVWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    fitIntoScreen();
     resetControlLocation();
 }

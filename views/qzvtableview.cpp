@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTimer>
 
 struct QZVTableView::Private
@@ -130,9 +131,25 @@ void QZVTableView::leaveEvent(QEvent *event)
     d->hover.leave(HoverTracker::ForgetCell::Always);
 }
 
+// The delegate draws no focus on a cell: the focused table marks its current row whole, so
+// the keyboard's place shows even where no row is selected.
+void QZVTableView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid() || !model())
+        return;
+    const int lastColumn = model()->columnCount(current.parent()) - 1;
+    const QRect row = visualRect(current.siblingAtColumn(0)).united(visualRect(current.siblingAtColumn(lastColumn)));
+    QPainter painter(viewport());
+    painter.setPen(QPen(QColor(53, 53, 53), 1, Qt::DotLine));
+    painter.drawRect(row.adjusted(0, 0, -1, -1));
+}
+
 void QZVTableView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    viewport()->update(); // the mark spans the whole row, not only the cells Qt repaints
     if (current.isValid())
         emit emitCurrentChanged(current);
 }

@@ -356,7 +356,8 @@ void MainWindow::resetControlLocation()
     m_btnMax->move(53, 13);
     m_btnRestore->move(53, 13);
     m_btnMenu->move(73, 13);
-    m_btnAddFile->move(w / 2 - 120, (72 - m_btnAddFile->height()) / 2 + 18);
+    // Its text level with that of "Converted", whose button is taller.
+    m_btnAddFile->move(w / 2 - 120, (72 - m_btnAddFile->height()) / 2 + 12);
     m_btnConverted->move(w / 2 + 35, (72 - m_btnConverted->height()) / 2 + 12);
     const auto bottomRowY = [h](QWidget *widget) { return h - 8 - (widget->height() + 60) / 2; };
     m_labFormat->move(22, bottomRowY(m_labFormat));

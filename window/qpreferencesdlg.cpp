@@ -8,9 +8,27 @@
 #include "qzvscrollbar.h"
 #include "taborder.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+
+// Where Tab would stop first inside page: of a group of radio buttons, the checked one.
+QWidget *firstStop(QWidget *page)
+{
+    for (QWidget *control = page->nextInFocusChain(); control != page; control = control->nextInFocusChain()) {
+        const auto *button = qobject_cast<QAbstractButton *>(control);
+        const bool unchosen = button && button->autoExclusive() && !button->isChecked();
+        if (page->isAncestorOf(control) && (control->focusPolicy() & Qt::TabFocus) && control->isEnabled()
+            && control->isVisibleTo(page) && !unchosen)
+            return control;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 QPreferencesDlg::QPreferencesDlg(QWidget *parent)
     : QZVDialogEx(parent)
@@ -143,6 +161,15 @@ void QPreferencesDlg::showPage(int tag)
 {
     m_pGeneralWgt->setVisible(tag == 0);
     m_pConvertWgt->setVisible(tag == 1);
+}
+
+// The shown page's tab takes no focus: the keyboard starts on that page, not on the
+// other page's tab, which would look chosen.
+void QPreferencesDlg::showEvent(QShowEvent *event)
+{
+    QZVDialogEx::showEvent(event);
+    if (QWidget *start = firstStop(m_pGeneralWgt->isHidden() ? static_cast<QWidget *>(m_pConvertWgt) : m_pGeneralWgt))
+        start->setFocus(Qt::OtherFocusReason);
 }
 
 void QPreferencesDlg::OnLeftBtn()

@@ -7,8 +7,11 @@
 #include "qzvcheckbox.h"
 #include "qzvradiobutton.h"
 
+#include <QLabel>
+
 QShowCloseDlg::QShowCloseDlg(QWidget *parent)
     : QZVDialogEx(parent)
+    , m_labQuestion(new QLabel(this))
     , m_btnOk(new QZVBaseButton(this))
     , m_btnCancel(new QZVBaseButton(this))
     , m_radioMin(new QZVRadioButton(this))
@@ -41,16 +44,20 @@ void QShowCloseDlg::InitCtrl()
     }
     QInitCtrlStyle::InitCheckBox(m_chkNote);
     QInitCtrlStyle::InitFont(m_chkNote, 11);
+    QInitCtrlStyle::InitFont(m_labQuestion, 12);
+    QInitCtrlStyle::InitPalette(m_labQuestion, QPalette::WindowText, QColor(53, 53, 53));
+    m_labQuestion->setText(tr("What should the close button do?"));
     m_chkNote->setText(tr("Don't show this message again"));
     m_radioMin->setText(tr("Minimize to Tray"));
     m_radioClose->setText(tr("Exit"));
     m_btnCancel->setText(tr("Cancel"));
     m_btnOk->setText(tr("OK"));
-    for (QWidget *control : {static_cast<QWidget *>(m_chkNote), static_cast<QWidget *>(m_radioMin),
-                             static_cast<QWidget *>(m_radioClose)})
+    for (QWidget *control : {static_cast<QWidget *>(m_labQuestion), static_cast<QWidget *>(m_chkNote),
+                             static_cast<QWidget *>(m_radioMin), static_cast<QWidget *>(m_radioClose)})
         control->adjustSize();
-    m_radioMin->move(50, 55);
-    m_radioClose->move(50, 80);
+    m_labQuestion->move(35, 38);
+    m_radioMin->move(50, 61);
+    m_radioClose->move(50, 85);
     m_btnCancel->move(216, 125);
     m_btnCancel->hide();
     const bool exit = QVideoSettingXml::GetItemValue(QStringLiteral("CLOSE_ITEM"), QStringLiteral("bIsCloseDlg"),

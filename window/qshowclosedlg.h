@@ -2,6 +2,7 @@
 
 #include "qzvdialogex.h"
 
+class QLabel;
 class QZVBaseButton;
 class QZVCheckBox;
 class QZVRadioButton;
@@ -27,6 +28,7 @@ protected:
 private:
     void InitCtrl();
 
+    QLabel *m_labQuestion = nullptr;
     QZVBaseButton *m_btnOk = nullptr;
     QZVBaseButton *m_btnCancel = nullptr;
     QZVRadioButton *m_radioMin = nullptr;

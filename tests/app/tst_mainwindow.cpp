@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <QAbstractButton>
@@ -147,9 +148,11 @@ private slots:
         QVERIFY(window.findChild<QLabel *>("m_labOutput")->isHidden());
         QVERIFY(window.findChild<QLineEdit *>("m_editOutPaht")->isHidden());
 
-        QCOMPARE(window.size(), QSize(536, 656));
-        QCOMPARE(window.mainDlg()->geometry(), QRect(8, 80, 520, 508));
-        QCOMPARE(button(window, "m_btnAddFile")->geometry(), QRect(148, 43, 100, 22));
+        // 536x656, less the 56 rows the 800x600 test screen lacks: the list gives them up.
+        QCOMPARE(window.size(), QSize(536, 600));
+        QCOMPARE(window.mainDlg()->geometry(), QRect(8, 80, 520, 452));
+        // Its text on the centre line of that of "Converted".
+        QCOMPARE(button(window, "m_btnAddFile")->geometry(), QRect(148, 37, 100, 22));
         QCOMPARE(button(window, "m_btnConverted")->geometry(), QRect(303, 32, 110, 32));
         QCOMPARE(button(window, "m_btnClose")->pos(), QPoint(13, 13));
         QCOMPARE(button(window, "m_btnMin")->pos(), QPoint(33, 13));
@@ -169,7 +172,7 @@ private slots:
                        [&seen](QWidget *dialog) { seen = dialog->geometry(); }, ModalWatchdog::clickButton("m_btnTitleClose")));
         QTest::mouseClick(converted, Qt::LeftButton);
         GLINTORA_VERIFY_WATCHDOG(dog);
-        const QPoint centred = window.mapToGlobal(QPoint((536 - 548) / 2, (656 - 600) / 2));
+        const QPoint centred = window.mapToGlobal(QPoint((536 - 548) / 2, (window.height() - 600) / 2));
         QVERIFY(seen == QRect(centred, QSize(548, 600)) && converted->itmeCount() == 0);
     }
 
@@ -365,6 +368,26 @@ private slots:
         GLINTORA_VERIFY_WATCHDOG(dog);
     }
 
+    // The 800x600 test screen is shorter than the main window and narrower than the frame
+    // viewer: each opens inside its free area, and its minimum size fits there too.
+    void windowsFitASmallScreen_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("main window") << "main window";
+        QTest::newRow("frame viewer") << "frame viewer";
+    }
+
+    void windowsFitASmallScreen()
+    {
+        QFETCH(QString, window);
+        QTemporaryDir media;
+        ModalWatchdog dog; // a quick import's dialog may end unseen: not verified
+        const std::unique_ptr<QWidget> shown = windowNamed(window, media.path(), dog);
+        const QRect area = shown->screen()->availableGeometry();
+        QVERIFY(area.contains(shown->frameGeometry()));
+        QVERIFY(shown->minimumWidth() <= area.width() && shown->minimumHeight() <= area.height());
+    }
+
     // The window shown and active, with one imported row.
     static bool showWithOneRow(MainWindow &window, ModalWatchdog &dog, const QString &media)
     {
@@ -541,6 +564,10 @@ private slots:
             dog.expect("QShowCloseDlg", QString(), ModalWatchdog::reject());
         } else if (!answer.isEmpty()) {
             dog.expect("QShowCloseDlg", QString(), [answer](QWidget *prompt) {
+                // The prompt says what it asks, above the choices.
+                const QLabel *question = prompt->findChild<QLabel *>();
+                QVERIFY(question && question->isVisible() && question->text().endsWith('?'));
+                QVERIFY(question->geometry().bottom() < prompt->findChild<QWidget *>("m_radioMin")->y());
                 if (answer == "exit ticked")
                     prompt->findChild<QAbstractButton *>("m_chkNote")->click();
                 prompt->findChild<QAbstractButton *>(answer == "minimise" ? "m_radioMin" : "m_radioClose")->click();

@@ -67,11 +67,13 @@ private slots:
         saveScreen(window.frameGeometry().united(menu->geometry()), "row-menu.png");
         menu->hide();
 
-        // The list reached by Tab, and the mouse over the row of a longer name.
+        // The list reached by Tab, Down making the row after the menu's current, and the mouse
+        // over the row of a longer name.
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.findChild<QWidget *>(QStringLiteral("m_btnConverted"))->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCursor::setPos(window.mainDlg()->rows().at(2)->mapToGlobal(spot));
         QTest::qWait(200);
         QVERIFY(ScreenshotFolder::saveFromScreen(&window, QStringLiteral("mainwindow-list-focus.png")));

@@ -268,9 +268,9 @@ void TestMessageBox::geometry()
     const bool tall = (161 - textHeight) / 2 - 5 + textHeight + 15 + 48 > 161;
     if (message == QLatin1String("Invalid path"))
         QCOMPARE(textHeight, metrics.height()); // a short message keeps to one line
-    const QSize expectedSize(wide ? width + (icon ? 123 : 81) : 262, tall ? qMax(textHeight + 91, 162) : 162);
+    const QSize expectedSize(wide ? width + (icon ? 123 : 81) : 262, tall ? qMax(textHeight + 109, 162) : 162);
     const int expectedLeft = wide ? (icon ? 92 : 40) : (261 - width) / 2 + (icon ? 8 : 0);
-    const int expectedTop = tall ? 27 : (161 - textHeight) / 2 - 5;
+    const int expectedTop = tall ? 45 : (161 - textHeight) / 2 - 5;
 
     QRect windowGeometry;
     QRect text;
@@ -301,20 +301,27 @@ void TestMessageBox::manyLineFeeds()
     QRect text;
     QRect window;
     int hiddenLines = 0;
+    int handleRows = 0;
     ModalWatchdog dog;
     dog.expect(kBox, kBox, ModalWatchdog::inspectThen([&](QWidget *modal) {
         text = box(modal)->messageRect();
         window = modal->geometry();
-        if (QScrollArea *view = box(modal)->scrollingMessage())
+        if (QScrollArea *view = box(modal)->scrollingMessage()) {
             hiddenLines = view->isVisible() ? view->verticalScrollBar()->maximum() : 0;
+            const QImage bar = view->verticalScrollBar()->grab().toImage();
+            for (int y = 0; y < bar.height(); ++y)
+                handleRows += bar.pixelColor(bar.width() / 2, y) == QColor(214, 214, 214) ? 1 : 0;
+        }
     }, ModalWatchdog::pressKey(Qt::Key_Escape)));
     ShowMessage(message, QString(), 0, false);
     GLINTORA_VERIFY_WATCHDOG(dog);
     QCOMPARE(text.width(), expectedWidth + 1);
-    QCOMPARE(text.top(), 27);
+    QCOMPARE(text.top(), 45);
     // Too tall for the box: it stays on the screen and the text scrolls within it.
     QVERIFY(screen().contains(window));
     QVERIFY(hiddenLines > 0);
+    // The handle is filled, as in the list, not a hollow outline.
+    QVERIFY2(handleRows > 10, qPrintable(QString::number(handleRows)));
 }
 
 void TestMessageBox::title_data()

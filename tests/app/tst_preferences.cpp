@@ -107,6 +107,10 @@ private slots:
         QVERIFY(general->isVisible());
         QVERIFY(!convert->isVisible());
         QVERIFY(!child<QZVBaseButton>(dialog, "m_btnGeneral")->isEnabled());
+        // The keyboard starts on the page shown, not on the other page's tab.
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(dialog, "m_radCloseUpdate"));
     }
 
     // Switching pages changes only what is shown; the edits of both pages survive.

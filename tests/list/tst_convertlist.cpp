@@ -18,6 +18,7 @@
 #include "zvvideoconvertitem.h"
 #include "zvvideoconvertmanager.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
@@ -521,6 +522,63 @@ private slots:
         QTest::keyClick(&window, Qt::Key_Delete);
         QVERIFY(pane->rows().isEmpty());
         verifyRowsMatchQueue(*pane);
+    }
+
+    // Keys in the focused list move a current row, which Tab enters wherever the pointer
+    // rests; Delete and the menu keys act on what the keys chose.
+    void listFromTheKeyboard_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("selected"); // one mark per row left: x selected
+        QTest::addColumn<int>("current");
+        QTest::newRow("Down") << QStringList{"Down"} << "x---" << 0;
+        QTest::newRow("Shift+Down") << QStringList{"Down", "Down", "Shift+Down", "Shift+Down"} << "-xxx" << 3;
+        QTest::newRow("End, Up") << QStringList{"End", "Up"} << "--x-" << 2;
+        QTest::newRow("Shift+Home") << QStringList{"End", "Shift+Home"} << "xxxx" << 0;
+        QTest::newRow("Delete") << QStringList{"Down", "Shift+Down", "Delete"} << "--" << 0;
+        QTest::newRow("menu key") << QStringList{"Down", "Down", "Menu"} << "-x--" << 1;
+        QTest::newRow("Shift+F10") << QStringList{"End", "Shift+F10"} << "---x" << 3;
+    }
+
+    void listFromTheKeyboard()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(int, current);
+        const QString folder = freshFolder();
+        QWidget window;
+        auto *pane = new QMainDlg(&window);
+        pane->resize(600, 400);
+        window.show();
+        import(*pane, {copyAs(m_live, folder, "r0.mov"), copyAs(m_live, folder, "r1.mov"),
+                       copyAs(m_live, folder, "r2.mov"), copyAs(m_live, folder, "r3.mov")});
+        QTRY_COMPARE(pane->rows().size(), 4);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCursor::setPos(window.geometry().bottomRight() + QPoint(50, 50));
+        QWidget *list = pane->listView();
+        list->setFocus(Qt::TabFocusReason);
+        for (const QString &key : keys) {
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
+            if (key == "Menu") // as the platform turns the menu key into
+                QCoreApplication::sendEvent(list, &menuKey);
+            else
+                QTest::keySequence(list, QKeySequence(key));
+        }
+        QString marks;
+        for (VideoConvertBar *bar : pane->rows())
+            marks += bar->getMouseState() == ConvertMouseSelected ? 'x' : '-';
+        QTEST(marks, "selected");
+        VideoConvertBar *row = pane->rows().at(current);
+        QCOMPARE(row->getVideoName(), keys.contains("Delete") ? "r2.mov" : QString("r%1.mov").arg(current));
+        if (pane->contextMenu()->isVisible()) {
+            QVERIFY(row->rect().contains(row->mapFromGlobal(pane->contextMenu()->pos())));
+            QVERIFY(ListFixture::chooseFromMenu(pane->contextMenu(), "Rename"));
+            QVERIFY(row->findChild<QLineEdit *>()->isVisible());
+        } else {
+            QVERIFY(!keys.last().contains("Menu") && !keys.last().contains("F10"));
+            QTest::keyClick(list, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), row->tabStops().first());
+        }
     }
 
     // The add-file dialog opens where the user last took files from, else in Pictures, else

@@ -209,6 +209,27 @@ private slots:
         QVERIFY(!view->hasFocus());
     }
 
+    // The delegate draws no cell focus: the focused table marks its current row whole,
+    // selected or not.
+    void focusedTableMarksTheCurrentRow()
+    {
+        m_view->selectionModel()->setCurrentIndex(m_sort.index(2, 0), QItemSelectionModel::NoUpdate);
+        const QRect row = m_view->visualRect(m_sort.index(2, 0)).united(m_view->visualRect(m_sort.index(2, 1)));
+        auto inked = [&] {
+            const QImage shot = m_view->viewport()->grab().toImage();
+            int count = 0;
+            for (int x = row.left(); x <= row.right(); ++x)
+                count += shot.pixelColor(x, row.top()) == QColor(53, 53, 53) ? 1 : 0;
+            return count;
+        };
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        m_view->clearFocus();
+        QCOMPARE(inked(), 0);
+        m_view->setFocus();
+        QVERIFY(inked() > row.width() / 4);
+    }
+
     void doubleClickOnAButtonIsDropped()
     {
         m_view->setStyleDelegate(m_delegate.get());
