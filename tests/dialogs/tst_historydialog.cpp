@@ -356,6 +356,23 @@ private slots:
 
     // What a hand-edited history may name: only the recorded outputs' own files may go,
     // and every refused entry stays and is named.
+    // At start only the pictures no entry names go, and only files of the folder's naming.
+    void unnamedThumbnailsGo()
+    {
+        const QString kept = m_root + "kept.gif";
+        QVERIFY(!file(kept).isEmpty());
+        save(kept, "kept");
+        const QString folder = QFileInfo(ZVHistoryThumbnail::pathFor(kept)).path() + "/";
+        const QStringList stay{file(ZVHistoryThumbnail::pathFor(kept)), file(folder + "notes.txt"),
+                               file(folder + "0123456789abcdef0123456789ABCDEF.JPG")};
+        const QString gone = file(ZVHistoryThumbnail::pathFor(m_root + "deleted.gif"));
+        QHistoryFile::instance().flush();
+        ZVHistoryThumbnail::removeUnnamed();
+        for (const QString &path : stay)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+        QVERIFY(!QFile::exists(gone));
+    }
+
     void guardKeepsWhatIsNotAnOutput()
     {
         const QString home = QDir::homePath();
