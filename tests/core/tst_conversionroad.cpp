@@ -344,6 +344,56 @@ private slots:
             QCOMPARE(pictureSize(item->outputDir + name), QSize(320, 240));
     }
 
+    // An "Auto" side follows the other one on the picture as shown; a box keeps fitting.
+    void sizeAsAsked_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QByteArray>("extension");
+        QTest::addColumn<uint>("codec");
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<QSize>("request");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<QSize>("written");
+
+        const uint jpeg = MMC_CODEC_MJPEG, png = MMC_CODEC_PNG, webp = MMC_CODEC_WEBP;
+        QTest::newRow("gif, width only")
+            << QByteArray("gif") << QByteArray("gif") << 98u << false << QSize(160, 0) << true << QSize(160, 120);
+        QTest::newRow("jpeg, height only, portrait")
+            << QByteArray("jpeg") << QByteArray("jpg") << jpeg << true << QSize(0, 160) << false << QSize(120, 160);
+        QTest::newRow("png, box over portrait")
+            << QByteArray("png") << QByteArray("png") << png << true << QSize(160, 160) << true << QSize(120, 160);
+        QTest::newRow("webp, even follower")
+            << QByteArray("webp") << QByteArray("webp") << webp << false << QSize(0, 121) << true << QSize(162, 121);
+    }
+
+    void sizeAsAsked()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QByteArray, extension);
+        QFETCH(uint, codec);
+        QFETCH(bool, portrait);
+        QFETCH(QSize, request);
+        QFETCH(bool, keep);
+        QFETCH(QSize, written);
+        chooseOutput(format.constData(), extension.constData(), codec);
+        m_output.width = request.width();
+        m_output.height = request.height();
+        m_output.keepAspectRatio = keep;
+        TestMedia::LivePhoto spec;
+        spec.audio = false;
+        spec.seconds = 0.5;
+        spec.portrait = portrait;
+        auto item = probedItem(TestMedia::livePhoto(m_media, QStringLiteral("size%1.mov").arg(portrait), spec));
+        QVERIFY(item);
+        QVERIFY(convertItem(*item) >= 0);
+        const QString stills = item->outputDir + filesIn(item->outputDir).value(0);
+        QCOMPARE(format == "webp"  ? webpAnimation(item->outputPath).second
+                 : format == "gif" ? pictureSize(item->outputPath)
+                                   : pictureSize(stills),
+                 written);
+        QCOMPARE(item->outputSize(), written); // what the history lists
+    }
+
     void keepExifCarriesTheCaptureMetadata_data()
     {
         QTest::addColumn<QByteArray>("format");
@@ -396,6 +446,7 @@ private slots:
         QVERIFY(jpegs.size() >= 3);
 
         chooseOutput("png", "png", MMC_CODEC_PNG);
+        m_output.width = 160;
         auto item = probedItem(m_livePhoto);
         QVERIFY(item);
         JobWatcher watcher;
@@ -425,6 +476,7 @@ private slots:
         QVERIFY(watcher.waitClosed());
         QCOMPARE(watcher.reports().back(), Report(100, convertFinished));
         QCOMPARE(filesIn(item->outputDir), (QStringList{"lp_001.png", "lp_002.png", "lp_003.png"}));
+        QCOMPARE(QImageReader(item->outputDir + "lp_001.png").size(), QSize(160, 120));
     }
 
     void stopMidJob()
