@@ -73,6 +73,8 @@ QString failureText(const ZVLPConverter *converter, const QString &outputDir, co
     const JobFailure failure = converter ? converter->Failure() : JobFailure();
     if (failure.side == JobFailure::Source)
         return VideoConvertBar::tr("The movie cannot be read.");
+    if (failure.side == JobFailure::Decode)
+        return VideoConvertBar::tr("The movie's pictures cannot be decoded.");
     if (failure.side != JobFailure::Output || failure.systemError == 0)
         return otherwise;
     const QString folder = withoutTrailingSlash(outputDir);

@@ -503,12 +503,17 @@ bool ConversionJob::runPass(uint64_t progressBase,
     };
     decodeShownFramesOnly();
     PassClock clock(m_rangeStart, m_rangeLength);
+    bool decoded = false;
     for (;;) {
         const int got = m_source->nextFrame(frame.get());
+        // Whole boxes around pictures that give nothing: the movie's fault, not the writer's.
+        if (got <= 0 && !decoded && !m_cancel.load())
+            noteFault(MMC_FAULT_DECODE, 0);
         if (got < 0 || m_cancel.load())
             return false;
         if (got == 0)
             break;
+        decoded = true;
         const PassClock::Place place = clock.place(m_source->frameTimeUs(frame.get()), frame->pts);
         if (place == PassClock::Place::Before)
             continue;

@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QThread>
+#include <QtEndian>
 
 #include <webp/demux.h>
 
@@ -563,9 +564,31 @@ private slots:
         QCOMPARE(int(watcher.converter->Failure().side), int(JobFailure::Source));
     }
 
+    void garbledPicturesCannotBeDecoded()
+    {
+        const QString garbled = m_media + "/garbled.mov";
+        QFile::remove(garbled);
+        QVERIFY(QFile::copy(m_livePhoto, garbled));
+        QFile file(garbled);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        const int mdat = bytes.indexOf("mdat");
+        QVERIFY(mdat >= 4);
+        const qint64 size = qFromBigEndian<quint32>(bytes.constData() + mdat - 4);
+        QVERIFY(file.seek(mdat + 4) && file.write(QByteArray(int(size) - 8, '\x5a')) == size - 8);
+        file.close();
+        auto item = probedItem(garbled);
+        QVERIFY(item); // the boxes are whole
+        JobWatcher watcher;
+        QVERIFY(startJob(watcher, *item, item->outputPath, nullptr) && watcher.waitClosed());
+        QVERIFY(wellFormed(watcher.reports(), convertFailed));
+        QCOMPARE(int(watcher.failure.side), int(JobFailure::Decode));
+    }
+
     void refusedStillsFailTheJob()
     {
         chooseOutput("png", "png", MMC_CODEC_PNG);
+        m_output.width = 160;
         auto item = probedItem(m_livePhoto);
         QVERIFY(item);
         JobWatcher watcher;
