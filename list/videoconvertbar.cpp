@@ -239,12 +239,22 @@ void VideoConvertBar::setConvertState()
     // A failed row must not look like a waiting one: a red mark, the reason on hover.
     const bool failed = m_nConvertState == BarFailed;
     m_converterState->setVisible(failed);
+    showFailure();
     m_converterState->setToolTip(failed ? m_strFailReason : QString());
     setToolTip(failed ? m_strFailReason : QString());
     const bool idle = m_nConvertState == BarIdle || m_nConvertState == BarDone || m_nConvertState == BarFailed;
     m_btnClose->setEnabled(idle);
     m_btnEditName->setEnabled(idle);
     m_videoIconWidget->setEnabled(idle);
+}
+
+// The reason stays in the row once the batch's message is closed, cut to the name's width.
+void VideoConvertBar::showFailure()
+{
+    const QString text = m_strFailReason.isEmpty() ? tr("Failed") : tr("Failed: %1").arg(m_strFailReason);
+    const int width = m_labVideoName->width();
+    m_converterState->setFixedWidth(width);
+    m_converterState->setText(m_converterState->fontMetrics().elidedText(text, Qt::ElideRight, width));
 }
 
 void VideoConvertBar::setMouseState(QConvertMouseState state)
@@ -475,4 +485,5 @@ void VideoConvertBar::RefreshLocation()
     m_btnEditName->move(m_labVideoName->geometry().right() + 1, (h - m_btnEditName->height()) / 2 - 2);
     m_progressBar->setGeometry(0, iconTop, kThumbSide, kThumbSide);
     m_converterState->move(m_labVideoName->x(), m_labVideoName->y() + m_labVideoName->height() + 2);
+    showFailure();
 }
