@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QProcess>
 #include <QThread>
@@ -349,49 +350,34 @@ private slots:
     void sizeAsAsked_data()
     {
         QTest::addColumn<QByteArray>("format");
-        QTest::addColumn<QByteArray>("extension");
-        QTest::addColumn<uint>("codec");
         QTest::addColumn<bool>("portrait");
         QTest::addColumn<QSize>("request");
-        QTest::addColumn<bool>("keep");
         QTest::addColumn<QSize>("written");
-
-        const uint jpeg = MMC_CODEC_MJPEG, png = MMC_CODEC_PNG, webp = MMC_CODEC_WEBP;
-        QTest::newRow("gif, width only")
-            << QByteArray("gif") << QByteArray("gif") << 98u << false << QSize(160, 0) << true << QSize(160, 120);
-        QTest::newRow("jpeg, height only, portrait")
-            << QByteArray("jpeg") << QByteArray("jpg") << jpeg << true << QSize(0, 160) << false << QSize(120, 160);
-        QTest::newRow("png, box over portrait")
-            << QByteArray("png") << QByteArray("png") << png << true << QSize(160, 160) << true << QSize(120, 160);
-        QTest::newRow("webp, even follower")
-            << QByteArray("webp") << QByteArray("webp") << webp << false << QSize(0, 121) << true << QSize(162, 121);
+        QTest::newRow("gif, width only") << QByteArray("gif") << false << QSize(160, 0) << QSize(160, 120);
+        QTest::newRow("jpeg, height only, portrait") << QByteArray("jpeg") << true << QSize(0, 160) << QSize(120, 160);
+        QTest::newRow("png, box over portrait") << QByteArray("png") << true << QSize(160, 160) << QSize(120, 160);
+        QTest::newRow("webp, even follower") << QByteArray("webp") << false << QSize(0, 121) << QSize(162, 121);
     }
 
     void sizeAsAsked()
     {
         QFETCH(QByteArray, format);
-        QFETCH(QByteArray, extension);
-        QFETCH(uint, codec);
         QFETCH(bool, portrait);
         QFETCH(QSize, request);
-        QFETCH(bool, keep);
         QFETCH(QSize, written);
-        chooseOutput(format.constData(), extension.constData(), codec);
+        const QHash<QByteArray, uint> codecs{
+            {"gif", 98}, {"jpeg", MMC_CODEC_MJPEG}, {"png", MMC_CODEC_PNG}, {"webp", MMC_CODEC_WEBP}};
+        chooseOutput(format.constData(), format == "jpeg" ? "jpg" : format.constData(), codecs.value(format));
         m_output.width = request.width();
         m_output.height = request.height();
-        m_output.keepAspectRatio = keep;
         TestMedia::LivePhoto spec;
         spec.audio = false;
         spec.seconds = 0.5;
         spec.portrait = portrait;
         auto item = probedItem(TestMedia::livePhoto(m_media, QStringLiteral("size%1.mov").arg(portrait), spec));
-        QVERIFY(item);
-        QVERIFY(convertItem(*item) >= 0);
-        const QString stills = item->outputDir + filesIn(item->outputDir).value(0);
-        QCOMPARE(format == "webp"  ? webpAnimation(item->outputPath).second
-                 : format == "gif" ? pictureSize(item->outputPath)
-                                   : pictureSize(stills),
-                 written);
+        QVERIFY(item && convertItem(*item) >= 0);
+        const QString first = format == "gif" ? item->outputPath : item->outputDir + filesIn(item->outputDir).value(0);
+        QCOMPARE(format == "webp" ? webpAnimation(item->outputPath).second : pictureSize(first), written);
         QCOMPARE(item->outputSize(), written); // what the history lists
     }
 
@@ -573,14 +559,13 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadWrite));
         const QByteArray bytes = file.readAll();
         const int mdat = bytes.indexOf("mdat");
-        QVERIFY(mdat >= 4);
-        const qint64 size = qFromBigEndian<quint32>(bytes.constData() + mdat - 4);
-        QVERIFY(file.seek(mdat + 4) && file.write(QByteArray(int(size) - 8, '\x5a')) == size - 8);
+        QVERIFY(mdat >= 4); // its payload garbled, every box whole
+        const int payload = int(qFromBigEndian<quint32>(bytes.constData() + mdat - 4)) - 8;
+        QVERIFY(file.seek(mdat + 4) && file.write(QByteArray(payload, '\x5a')) == payload);
         file.close();
         auto item = probedItem(garbled);
-        QVERIFY(item); // the boxes are whole
         JobWatcher watcher;
-        QVERIFY(startJob(watcher, *item, item->outputPath, nullptr) && watcher.waitClosed());
+        QVERIFY(item && startJob(watcher, *item, item->outputPath, nullptr) && watcher.waitClosed());
         QVERIFY(wellFormed(watcher.reports(), convertFailed));
         QCOMPARE(int(watcher.failure.side), int(JobFailure::Decode));
     }

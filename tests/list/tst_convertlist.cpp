@@ -375,13 +375,12 @@ private slots:
         label->setText(name);
         const QString shown = label->text();
         const QFontMetrics metrics(label->font());
-        if (metrics.horizontalAdvance(name) <= label->width()) {
-            QCOMPARE(shown, name);
-            return;
-        }
-        QVERIFY2(shown.endsWith("...") && metrics.horizontalAdvance(shown) <= label->width(), qPrintable(shown));
+        const bool whole = metrics.horizontalAdvance(name) <= label->width();
         const QString longer = name.left(shown.size() - 2) + "...";
-        QVERIFY2(metrics.horizontalAdvance(longer) > label->width(), qPrintable(shown));
+        QVERIFY2(whole ? shown == name
+                       : shown.endsWith("...") && metrics.horizontalAdvance(shown) <= label->width()
+                             && metrics.horizontalAdvance(longer) > label->width(),
+                 qPrintable(shown));
     }
 
     // Shift selects from the anchor, which stays; every command keeps row i on item i.
