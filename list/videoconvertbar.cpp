@@ -248,11 +248,12 @@ void VideoConvertBar::setConvertState()
     m_videoIconWidget->setEnabled(idle);
 }
 
-// The reason stays in the row once the batch's message is closed, cut to the name's width.
+// The reason stays in the row once the batch's message is closed. It lies below the
+// information columns, so it has the row's width up to the buttons.
 void VideoConvertBar::showFailure()
 {
     const QString text = m_strFailReason.isEmpty() ? tr("Failed") : tr("Failed: %1").arg(m_strFailReason);
-    const int width = m_labVideoName->width();
+    const int width = std::max(m_labVideoName->width(), m_btnPlay->x() - kNameGap - m_labVideoName->x());
     m_converterState->setFixedWidth(width);
     m_converterState->setText(m_converterState->fontMetrics().elidedText(text, Qt::ElideRight, width));
 }
