@@ -236,7 +236,7 @@ void VideoConvertBar::setConvertState()
     if (m_nConvertState == 3)
         return;
     m_progressBar->hide();
-    // A failed row must not look like a waiting one: a red mark, the reason on hover.
+    // A failed row must not look like a waiting one: a red mark with the reason.
     const bool failed = m_nConvertState == BarFailed;
     m_converterState->setVisible(failed);
     showFailure();

@@ -353,10 +353,14 @@ private slots:
         QTest::addColumn<bool>("portrait");
         QTest::addColumn<QSize>("request");
         QTest::addColumn<QSize>("written");
-        QTest::newRow("gif, width only") << QByteArray("gif") << false << QSize(160, 0) << QSize(160, 120);
-        QTest::newRow("jpeg, height only, portrait") << QByteArray("jpeg") << true << QSize(0, 160) << QSize(120, 160);
-        QTest::newRow("png, box over portrait") << QByteArray("png") << true << QSize(160, 160) << QSize(120, 160);
-        QTest::newRow("webp, even follower") << QByteArray("webp") << false << QSize(0, 121) << QSize(162, 121);
+        QTest::newRow("gif, width only")
+            << QByteArray("gif") << false << QSize(160, 0) << QSize(160, 120);
+        QTest::newRow("jpeg, height, portrait")
+            << QByteArray("jpeg") << true << QSize(0, 160) << QSize(120, 160);
+        QTest::newRow("png, box, portrait")
+            << QByteArray("png") << true << QSize(160, 160) << QSize(120, 160);
+        QTest::newRow("webp, even follower")
+            << QByteArray("webp") << false << QSize(0, 121) << QSize(162, 121);
     }
 
     void sizeAsAsked()
@@ -374,9 +378,10 @@ private slots:
         spec.audio = false;
         spec.seconds = 0.5;
         spec.portrait = portrait;
-        auto item = probedItem(TestMedia::livePhoto(m_media, QStringLiteral("size%1.mov").arg(portrait), spec));
+        auto item = probedItem(TestMedia::livePhoto(m_media, QString("size%1.mov").arg(portrait), spec));
         QVERIFY(item && convertItem(*item) >= 0);
-        const QString first = format == "gif" ? item->outputPath : item->outputDir + filesIn(item->outputDir).value(0);
+        const QString first =
+            format == "gif" ? item->outputPath : item->outputDir + filesIn(item->outputDir).value(0);
         QCOMPARE(format == "webp" ? webpAnimation(item->outputPath).second : pictureSize(first), written);
         QCOMPARE(item->outputSize(), written); // what the history lists
     }
@@ -573,7 +578,6 @@ private slots:
     void refusedStillsFailTheJob()
     {
         chooseOutput("png", "png", MMC_CODEC_PNG);
-        m_output.width = 160;
         auto item = probedItem(m_livePhoto);
         QVERIFY(item);
         JobWatcher watcher;

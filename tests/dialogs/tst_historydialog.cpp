@@ -354,8 +354,6 @@ private slots:
         GLINTORA_VERIFY_WATCHDOG(dog);
     }
 
-    // What a hand-edited history may name: only the recorded outputs' own files may go,
-    // and every refused entry stays and is named.
     // At start only the pictures no entry names go, and only files of the folder's naming.
     void unnamedThumbnailsGo()
     {
@@ -373,6 +371,8 @@ private slots:
         QVERIFY(!QFile::exists(gone));
     }
 
+    // What a hand-edited history may name: only the recorded outputs' own files may go,
+    // and every refused entry stays and is named.
     void guardKeepsWhatIsNotAnOutput()
     {
         const QString home = QDir::homePath();

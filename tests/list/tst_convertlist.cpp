@@ -360,7 +360,8 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("fallback glyphs") << QString::fromUtf8("IMG_夏の海辺");
-        QTest::newRow("60 Latin characters") << QString("IMG_0002_summer_holiday_at_the_sea_with_all_of_the_friends_x");
+        QTest::newRow("60 Latin characters")
+            << QString("IMG_0002_summer_holiday_at_the_sea_with_all_of_the_friends_x");
     }
 
     void rowNameFitsItsRoom()

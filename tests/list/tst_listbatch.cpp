@@ -342,9 +342,10 @@ private slots:
             const QList<QLabel *> labels = row->findChildren<QLabel *>();
             // The reason stays in the row, cut to the room it has.
             QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [&reason](const QLabel *mark) {
-                const QString shown = mark->fontMetrics().elidedText("Failed: " + reason, Qt::ElideRight, mark->width());
-                return mark->isVisible() && mark->text() == shown && shown.startsWith("Failed: The output folder")
-                       && mark->toolTip() == reason;
+                const QString shown =
+                    mark->fontMetrics().elidedText("Failed: " + reason, Qt::ElideRight, mark->width());
+                return mark->isVisible() && mark->text() == shown && mark->toolTip() == reason
+                       && shown.startsWith("Failed: The output folder");
             }));
         }
     }
