@@ -354,6 +354,28 @@ private slots:
         GLINTORA_VERIFY_WATCHDOG(dog);
     }
 
+    // Two copies of one long name stay apart when cut, in the table and in the grid.
+    void copiesOfALongNameLookApart()
+    {
+        const QString name = "holiday_at_the_beach_with_the_whole_family_at_sunset_";
+        for (const char *copy : {"(1)", "(2)"}) {
+            QVERIFY(!file(m_root + name + copy + ".gif").isEmpty());
+            save(m_root + name + copy + ".gif", name + copy);
+        }
+        QConvertedDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(dialog.m_tableView),
+                                        static_cast<QAbstractItemView *>(dialog.m_listView)}) {
+            if (view == dialog.m_listView)
+                dialog.m_btnIconList->click();
+            view->clearSelection();
+            const QImage shown = view->viewport()->grab().toImage();
+            const auto cell = [&](int row) { return shown.copy(view->visualRect(view->model()->index(row, 0))); };
+            QVERIFY(cell(0) != cell(1));
+        }
+    }
+
     // At start only the pictures no entry names go, and only files of the folder's naming.
     void unnamedThumbnailsGo()
     {
