@@ -32,12 +32,12 @@ RetractLabel::~RetractLabel()
     delete m_editName;
 }
 
+// One line, measured by its advance: glyphs of a fallback font stand taller than the
+// label's own, which a wrapped bounding box counted as a second line.
 bool RetractLabel::fits(const QString &text, int *width) const
 {
-    const QRect bounds = QFontMetrics(font()).boundingRect(QRect(0, 0, this->width(), 0),
-                                                           Qt::TextWrapAnywhere, text);
-    *width = bounds.width();
-    return bounds.height() <= height();
+    *width = QFontMetrics(font()).horizontalAdvance(text);
+    return *width <= this->width();
 }
 
 void RetractLabel::setText(const QString &name)

@@ -212,8 +212,9 @@ uint64_t MMC_ConverterGetTotal(MMC_Handle conv);
  * its null, into path (size bytes) and returns its length; 0 before the job has finished
  * well, for stills handed to a writer, or when size is too small. */
 uint32_t MMC_ConverterGetOutputPath(MMC_Handle conv, char *path, uint32_t size);
-/* Why an open or a job failed: the source could not be read, or the output not written. */
-enum { MMC_FAULT_NONE = 0, MMC_FAULT_SOURCE = 1, MMC_FAULT_OUTPUT = 2 };
+/* Why an open or a job failed: the source could not be read, the output not written, or
+ * the source's pictures did not decode. */
+enum { MMC_FAULT_NONE = 0, MMC_FAULT_SOURCE = 1, MMC_FAULT_OUTPUT = 2, MMC_FAULT_DECODE = 3 };
 /* The fault of the first failure; *systemError (when not null) gets the system's error
  * number (errno) of the call that failed, 0 when none is known. */
 int MMC_ConverterGetFault(MMC_Handle conv, int *systemError);

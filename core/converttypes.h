@@ -17,7 +17,7 @@ struct ImageWriteInfo;
 // Why a job did not start or failed.
 struct JobFailure
 {
-    enum Side { Unknown, Source, Output };
+    enum Side { Unknown, Source, Output, Decode };
     Side side = Unknown;
     int systemError = 0; // errno of the call that failed, 0 when none is known
 };

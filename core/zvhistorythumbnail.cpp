@@ -1,13 +1,17 @@
 #include "zvhistorythumbnail.h"
 
+#include "convertedinfo.h"
 #include "md5.h"
 #include "qianyutil.h"
+#include "qvideosettingxml.h"
 #include "zvhelper.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -59,4 +63,20 @@ QString ZVHistoryThumbnail::renew(const QString &outputPath)
 bool ZVHistoryThumbnail::remove(const QString &outputPath)
 {
     return QFile::remove(pathFor(outputPath));
+}
+
+void ZVHistoryThumbnail::removeUnnamed()
+{
+    QList<convertedInfo *> entries;
+    QVideoSettingXml::analysisConvertedInfo(&entries);
+    QSet<QString> named;
+    for (const convertedInfo *entry : qAsConst(entries))
+        named.insert(QFileInfo(pathFor(entry->convertedPath)).fileName());
+    qDeleteAll(entries);
+    static const QRegularExpression own(QStringLiteral("^[0-9a-f]{32}\\.JPG$"));
+    QDir folder(QFileInfo(pathFor(QString())).path());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (own.match(name).hasMatch() && !named.contains(name))
+            folder.remove(name);
+    }
 }

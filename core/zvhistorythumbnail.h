@@ -19,4 +19,7 @@ public:
     // Makes it afresh: a new output may have the path of an earlier one, deleted since.
     static QString renew(const QString &outputPath);
     static bool remove(const QString &outputPath);
+    // Removes the pictures of the folder's own naming that no history entry names: those
+    // of entries deleted in earlier runs and of rows the list no longer holds.
+    static void removeUnnamed();
 };

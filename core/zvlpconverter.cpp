@@ -172,14 +172,17 @@ void ZVLPConverter::KeepFailure()
 {
     int systemError = 0;
     const int fault = m_converter ? MMC_ConverterGetFault(m_converter, &systemError) : MMC_FAULT_NONE;
-    m_failure.side = fault == MMC_FAULT_SOURCE ? JobFailure::Source
+    m_failure.side = fault == MMC_FAULT_SOURCE   ? JobFailure::Source
                      : fault == MMC_FAULT_OUTPUT ? JobFailure::Output
+                     : fault == MMC_FAULT_DECODE ? JobFailure::Decode
                                                  : JobFailure::Unknown;
     // Stills are stored by the write callback, which alone knows the system's reason.
     m_failure.systemError = systemError ? systemError : m_info.systemError;
     if (m_failure.side != JobFailure::Unknown)
         qCWarning(lcCore) << "conversion of" << m_src << "failed:"
-                          << (m_failure.side == JobFailure::Source ? "the source cannot be read" : "the output cannot be written")
+                          << (m_failure.side == JobFailure::Source   ? "the source cannot be read"
+                              : m_failure.side == JobFailure::Output ? "the output cannot be written"
+                                                                     : "its pictures do not decode")
                           << (m_failure.systemError ? qt_error_string(m_failure.systemError) : QString());
 }
 

@@ -87,6 +87,16 @@ unsigned int EvenSide(uint64_t side)
     return unsigned(side % 2 ? side + 1 : side);
 }
 
+// The side that keeps the picture's shape beside a given one: the nearest even number
+// (movie encoders take no odd sides), at least 2, and not above limit when one is set.
+int FollowingSide(uint64_t given, uint64_t from, uint64_t to, uint64_t limit)
+{
+    uint64_t side = 2 * ((given * to + from) / (2 * from));
+    if (limit && side > limit)
+        side = limit & ~uint64_t(1);
+    return int(std::min<uint64_t>(std::max<uint64_t>(side, 2), INT_MAX));
+}
+
 } // namespace
 
 ZvVideoConvertItem::ZvVideoConvertItem(QObject *parent)
@@ -241,6 +251,34 @@ QString ZvVideoConvertItem::getConverPath()
     return outputPath;
 }
 
+QSize ZvVideoConvertItem::FittedSize(const PhotoConverterInfo &info) const
+{
+    const uint64_t w = NonNegative(info.width);
+    const uint64_t h = NonNegative(info.height);
+    if ((w == 0 && h == 0) || videoWidth == 0 || videoHeight == 0)
+        return QSize();
+    if (h == 0)
+        return QSize(int(w), FollowingSide(w, videoWidth, videoHeight, 0));
+    if (w == 0)
+        return QSize(FollowingSide(h, videoHeight, videoWidth, 0), int(h));
+    if (!info.keepAspectRatio)
+        return QSize(int(w), int(h));
+    if (w * videoHeight <= h * videoWidth)
+        return QSize(int(w), FollowingSide(w, videoWidth, videoHeight, h));
+    return QSize(FollowingSide(h, videoHeight, videoWidth, w), int(h));
+}
+
+QSize ZvVideoConvertItem::outputSize() const
+{
+    const PhotoConverterInfo *info = CurrentOutput();
+    const QSize fitted = info ? FittedSize(*info) : QSize();
+    if (fitted.isValid())
+        return fitted;
+    const int w = info ? int(NonNegative(info->width)) : 0;
+    const int h = info ? int(NonNegative(info->height)) : 0;
+    return QSize(w ? w : int(videoWidth), h ? h : int(videoHeight));
+}
+
 void ZvVideoConvertItem::getEncodeParam(CAVEncodeParam *param) const
 {
     const PhotoConverterInfo *info = CurrentOutput();
@@ -251,8 +289,10 @@ void ZvVideoConvertItem::getEncodeParam(CAVEncodeParam *param) const
     param->audioCodec = CAVEncodeParam::kNoAudioCodec;
     param->altEngine = false;
     param->SetFormat(info->format.toLower().toUtf8().constData());
-    param->width = NonNegative(info->width);
-    param->height = NonNegative(info->height);
+    // A size worked out here is final: fitting it again could move a side by a pixel.
+    const QSize fitted = FittedSize(*info);
+    param->width = fitted.isValid() ? uint32_t(fitted.width()) : NonNegative(info->width);
+    param->height = fitted.isValid() ? uint32_t(fitted.height()) : NonNegative(info->height);
     param->dvdSource = false;
     if (info->format == QLatin1String("gif")) {
         param->frameRateNum = 10;
@@ -260,7 +300,7 @@ void ZvVideoConvertItem::getEncodeParam(CAVEncodeParam *param) const
     }
     param->quality = NonNegative(info->quality);
     param->metaInfo.keepExif = info->keepExif;
-    param->scaleOptionOn = info->keepAspectRatio ? 1 : 0;
+    param->scaleOptionOn = info->keepAspectRatio && !fitted.isValid() ? 1 : 0;
     param->scaleOptionValue = 0x01800000u | std::min<uint32_t>(uint32_t(videoWidth * 256u) / 100u, 65535u);
     param->optionUInt = uint32_t(info->frameFormat);
     param->imageKey = uint32_t(id);

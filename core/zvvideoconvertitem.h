@@ -9,6 +9,7 @@
 
 class CAVEncodeParam;
 class IBaseChunk;
+struct PhotoConverterInfo;
 
 // One input file of the conversion queue: what its row shows, the frames picked for it,
 // its place in the queue, its output names and its encoder parameters.
@@ -31,6 +32,9 @@ public:
     QString getConverOutputDir();
     QString getConverPath();
     void getEncodeParam(CAVEncodeParam *param) const;
+    // The size the output is written at: the picture as shown (after rotation) with the
+    // current settings' sides, an "Auto" side following the other one.
+    QSize outputSize() const;
     void prepareDatas();
     // Kept for callers of the queue's interface; outputs need no extension folder here.
     void addExtenFolder(QString &) {}
@@ -66,6 +70,9 @@ public:
 
 private:
     void LoadThumbnail(unsigned int media);
+    // The settings' size worked out against the shown picture; invalid when they keep the
+    // source size or the picture's size is unknown.
+    QSize FittedSize(const PhotoConverterInfo &info) const;
     bool IsAnimatedOutput() const;
     QString OutputBaseName() const;
 };

@@ -175,6 +175,8 @@ void QConvertedDlg::initTableView()
     connect(m_btnSearch, &QZVStyleButton::emitClickIndex, this, &QConvertedDlg::OpenFile);
     connect(m_btnDelete, &QZVStyleButton::emitClickIndex, this, &QConvertedDlg::DeleteItemFile);
     m_tableView->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    // Copies differ at their ends ("x(1)", "x(2)"): a cut name keeps both ends.
+    m_tableView->setTextElideMode(Qt::ElideMiddle);
     m_tableView->setStyleSheet(QStringLiteral("QTableView{border:none;background:%1;}").arg(kWhite.name()));
 
     // Made on the heap for the table: the table owns and deletes its header.
@@ -234,6 +236,7 @@ void QConvertedDlg::initListView()
     font.setPixelSize(13);
     m_listDelegate->setFont(font);
     m_listDelegate->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
+    m_listDelegate->setTextElideMode(Qt::ElideMiddle);
     m_listDelegate->setDrawTextMargins(3, 88, 3, 5);
     m_listDelegate->setImageMargins(10, 5, 10, 28);
     m_listDelegate->setSelectedBackgroundColor(kSelected);

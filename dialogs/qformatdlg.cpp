@@ -78,10 +78,8 @@ void initLabel(QLabel *label, const QString &text)
 
 void initSizeEdit(QZVLineEdit *edit, const QString &placeholder)
 {
+    // Typed sizes keep the edit's own dark text: the field grey would pass for "Auto".
     QInitCtrlStyle::InitEdit(edit);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Text, kFieldColor);
-    edit->setPalette(palette);
     edit->resize(50, 22);
     edit->onlyInputNumber();
     edit->setPlaceholderText(placeholder);

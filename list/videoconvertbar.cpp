@@ -236,15 +236,26 @@ void VideoConvertBar::setConvertState()
     if (m_nConvertState == 3)
         return;
     m_progressBar->hide();
-    // A failed row must not look like a waiting one: a red mark, the reason on hover.
+    // A failed row must not look like a waiting one: a red mark with the reason.
     const bool failed = m_nConvertState == BarFailed;
     m_converterState->setVisible(failed);
+    showFailure();
     m_converterState->setToolTip(failed ? m_strFailReason : QString());
     setToolTip(failed ? m_strFailReason : QString());
     const bool idle = m_nConvertState == BarIdle || m_nConvertState == BarDone || m_nConvertState == BarFailed;
     m_btnClose->setEnabled(idle);
     m_btnEditName->setEnabled(idle);
     m_videoIconWidget->setEnabled(idle);
+}
+
+// The reason stays in the row once the batch's message is closed. It lies below the
+// information columns, so it has the row's width up to the buttons.
+void VideoConvertBar::showFailure()
+{
+    const QString text = m_strFailReason.isEmpty() ? tr("Failed") : tr("Failed: %1").arg(m_strFailReason);
+    const int width = std::max(m_labVideoName->width(), m_btnPlay->x() - kNameGap - m_labVideoName->x());
+    m_converterState->setFixedWidth(width);
+    m_converterState->setText(m_converterState->fontMetrics().elidedText(text, Qt::ElideRight, width));
 }
 
 void VideoConvertBar::setMouseState(QConvertMouseState state)
@@ -487,4 +498,5 @@ void VideoConvertBar::RefreshLocation()
     m_btnEditName->move(m_labVideoName->geometry().right() + 1, (h - m_btnEditName->height()) / 2 - 2);
     m_progressBar->setGeometry(0, iconTop, kThumbSide, kThumbSide);
     m_converterState->move(m_labVideoName->x(), m_labVideoName->y() + m_labVideoName->height() + 2);
+    showFailure();
 }

@@ -120,6 +120,7 @@ private:
     void RefreshLocation();
     void setNameWidth(int width);
     void setHoverButtonsVisible(bool visible);
+    void showFailure();
     void drawStaticCtrl(QPainter &painter);
     void drawColumn(QPainter &painter, int x, int gridColumn, const QString &text);
     void cacheThumbnail() const;

@@ -73,6 +73,8 @@ QString failureText(const ZVLPConverter *converter, const QString &outputDir, co
     const JobFailure failure = converter ? converter->Failure() : JobFailure();
     if (failure.side == JobFailure::Source)
         return VideoConvertBar::tr("The movie cannot be read.");
+    if (failure.side == JobFailure::Decode)
+        return VideoConvertBar::tr("The movie's pictures cannot be decoded.");
     if (failure.side != JobFailure::Output || failure.systemError == 0)
         return otherwise;
     const QString folder = withoutTrailingSlash(outputDir);
@@ -335,10 +337,8 @@ bool VideoConvertBar::isBigFile() const
         return false;
     if (quint64(m_videoItem->videoWidth) * m_videoItem->videoHeight > kBig)
         return true;
-    const PhotoConverterInfo *info = output();
-    const quint64 w = info && info->width > 0 ? quint64(info->width) : m_videoItem->videoWidth;
-    const quint64 h = info && info->height > 0 ? quint64(info->height) : m_videoItem->videoHeight;
-    return w * h > kBig;
+    const QSize written = m_videoItem->outputSize();
+    return quint64(written.width()) * quint64(written.height()) > kBig;
 }
 
 void VideoConvertBar::getConvertedInfo(convertedInfo &info) const
@@ -353,11 +353,8 @@ void VideoConvertBar::getConvertedInfo(convertedInfo &info) const
         info.title = withoutTrailingSlash(m_videoItem->outputDir).section(QLatin1Char('/'), -1);
     }
     info.format = output() ? output()->displayName() : QString();
-    const PhotoConverterInfo *out = output();
-    const bool own = out && out->width > 0;
-    info.resolution = QStringLiteral("%1x%2")
-                          .arg(own ? unsigned(out->width) : m_videoItem->videoWidth)
-                          .arg(own ? unsigned(out->height) : m_videoItem->videoHeight);
+    const QSize written = m_videoItem->outputSize();
+    info.resolution = QStringLiteral("%1x%2").arg(written.width()).arg(written.height());
     info.createTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
     info.identity = QOutputIdentity::of(info.convertedPath);
 }

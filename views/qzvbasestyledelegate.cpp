@@ -71,7 +71,7 @@ void QZVBaseStyleDelegate::DrawCheckbox(QPainter *painter, const QStyleOptionVie
     painter->setPen(ownColour ? index.data(Qt::ForegroundRole).value<QBrush>().color() : d->selectedText);
     painter->setFont(font);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
-    const QString text = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+    const QString text = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), option.textElideMode,
                                                        textRect.width());
     painter->drawText(textRect, alignment, text);
 

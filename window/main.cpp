@@ -6,6 +6,7 @@
 #include "qianyutil.h"
 #include "skinfont.h"
 #include "storenotice.h"
+#include "zvhistorythumbnail.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -38,6 +39,8 @@ int main(int argc, char *argv[])
     FileManagerReveal::Install(QDBusConnection::sessionBus(), FolderLauncher::open);
     LogindPower::Install(QDBusConnection::systemBus());
     StoreNotice::Install();
+    // Pictures of history entries gone in earlier runs would otherwise pile up.
+    ZVHistoryThumbnail::removeUnnamed();
     MainWindow window;
     window.show();
     // Start-up checks of an installed copy wait for this line.

@@ -279,7 +279,8 @@ FramePass ConversionJob::framePass()
 {
     // A fed track's length grows as it comes.
     const std::function<void()> lengthen = m_track ? std::function<void()>([this] { updateTotal(); }) : nullptr;
-    return FramePass(*m_source, chains(), m_rangeStart, m_rangeLength, m_cancel, {m_done, m_total, lengthen});
+    return FramePass(*m_source, chains(), m_rangeStart, m_rangeLength, m_cancel, {m_done, m_total, lengthen},
+                     [this] { noteFault(MMC_FAULT_DECODE, 0); });
 }
 
 void ConversionJob::updateTotal()

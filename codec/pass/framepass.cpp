@@ -9,9 +9,9 @@
 #include "source/mediasource.h"
 
 FramePass::FramePass(FrameSource &source, const FrameChains &chains, uint64_t rangeStart, uint64_t rangeLength,
-                     const std::atomic<bool> &cancel, Progress progress)
+                     const std::atomic<bool> &cancel, Progress progress, std::function<void()> undecodable)
     : m_source(source), m_chains(chains), m_rangeStart(rangeStart), m_rangeLength(rangeLength), m_cancel(cancel),
-      m_progress(std::move(progress))
+      m_progress(std::move(progress)), m_undecodable(std::move(undecodable))
 {
 }
 
@@ -43,12 +43,17 @@ bool FramePass::run(uint64_t progressBase, const Build &build, const Deliver &de
     };
     decodeShownFramesOnly();
     PassClock clock(m_rangeStart, m_rangeLength);
+    bool decoded = false;
     for (;;) {
         const int got = m_source.nextFrame(frame.get());
+        // Whole boxes around pictures that give nothing: the movie's fault, not the writer's.
+        if (got <= 0 && !decoded && !m_cancel.load())
+            m_undecodable();
         if (got < 0 || m_cancel.load())
             return false;
         if (got == 0)
             break;
+        decoded = true;
         const PassClock::Place place = clock.place(m_source.frameTimeUs(frame.get()), frame->pts);
         if (place == PassClock::Place::Before)
             continue;

@@ -39,8 +39,9 @@ public:
     static constexpr AVRational kMicroseconds{1, 1000000};
 
     // rangeLength 0: up to the end of the source.
+    // undecodable is told when the source ends or fails before its first picture.
     FramePass(FrameSource &source, const FrameChains &chains, uint64_t rangeStart, uint64_t rangeLength,
-              const std::atomic<bool> &cancel, Progress progress);
+              const std::atomic<bool> &cancel, Progress progress, std::function<void()> undecodable);
 
     // Feeds every frame of the range through the filter; each result goes to deliver.
     bool run(uint64_t progressBase, const Build &build, const Deliver &deliver);
@@ -72,5 +73,6 @@ private:
     const uint64_t m_rangeLength;
     const std::atomic<bool> &m_cancel;
     Progress m_progress;
+    const std::function<void()> m_undecodable;
     bool m_shownFramesChosen = false;
 };

@@ -185,7 +185,10 @@ Scene resolutionPlaceholder()
     scene.window.reset(popup);
     scene.control = popup->m_editW;
     scene.probe = popup->m_editW->rect().adjusted(3, 3, -3, -3);
-    scene.enter = [](State) {};
+    scene.enter = [popup](State state) {
+        if (state == Typed)
+            popup->m_editW->setText(QStringLiteral("480"));
+    };
     return scene;
 }
 
@@ -259,6 +262,8 @@ const QHash<QString, std::function<Scene()>> &scenes()
 // Icons and large text need 3:1, body text 4.5:1.
 constexpr double kIconFloor = 3.0;
 constexpr double kTextFloor = 4.5;
+// Typed text must stand apart from a placeholder that sits just above the body floor.
+constexpr double kTypedFloor = 7.0;
 // Two backgrounds closer than this are one colour to the eye.
 constexpr double kVisibleStep = 1.08;
 
@@ -295,6 +300,7 @@ void TestContrast::floorInEveryState_data()
     add("format tile", {Normal, Hover, Pressed}, kIconFloor);
     add("selected history row", {Normal}, kTextFloor);
     add("resolution placeholder", {Normal}, kTextFloor);
+    add("resolution placeholder", {Typed}, kTypedFloor);
     add("empty list hint", {Normal}, kTextFloor);
     for (const char *button : {"add file", "converted", "preferences ok", "preferences cancel",
                                "delete prompt cancel", "delete prompt move", "delete prompt delete"})

@@ -7,6 +7,7 @@
 #include "qpreferencesdlg.h"
 #include "qzvbasebutton.h"
 #include "qzvmenu.h"
+#include "retractlabel.h"
 #include "videoconvertbar.h"
 #include "screenshotfolder.h"
 #include "testhome.h"
@@ -17,6 +18,12 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+
+namespace {
+
+const QString kLongName = QStringLiteral("IMG_0002_summer_holiday_at_the_sea_with_all_of_the_friends_x");
+
+} // namespace
 
 // Saves pictures of the main window, with three imported movies in its list, of its row
 // menu and its list reached by Tab, of the update check's message, of the history after
@@ -53,6 +60,12 @@ private slots:
         ListFixture::expectImport(dog);
         window.mainDlg()->addImportFile(movies);
         QTRY_COMPARE(window.mainDlg()->rows().size(), 3);
+        // Names as users give them: with glyphs of a fallback font, and too long to fit.
+        for (const auto &[row, name] : {std::pair<int, QString>{0, QStringLiteral("夏の海")}, {1, kLongName}}) {
+            VideoConvertBar *bar = window.mainDlg()->rows().at(row);
+            bar->findChild<RetractLabel *>()->setText(name);
+            bar->ChangeName();
+        }
         QTest::qWait(300); // row thumbnails arrive through the event queue
         QVERIFY(ScreenshotFolder::saveFromScreen(&window, QStringLiteral("mainwindow.png")));
 
@@ -101,7 +114,7 @@ private slots:
         QTemporaryDir media;
         MainWindow window;
         window.show();
-        for (const auto &[names, format] : {std::pair<QStringList, QString>{{"IMG_0001", "IMG_0002", "IMG_0003"}, "GIF"},
+        for (const auto &[names, format] : {std::pair<QStringList, QString>{{"IMG_0001", "夏の海", kLongName}, "GIF"},
                                             {{"IMG_0004"}, "PNG"}}) {
             QStringList movies;
             for (const QString &name : names)

@@ -27,10 +27,10 @@ private slots:
 
 namespace {
 
+// A label draws one line, however tall it is.
 bool fitsLabel(const QFontMetrics &metrics, const QSize &size, const QString &text)
 {
-    return metrics.boundingRect(QRect(0, 0, size.width(), 0), Qt::TextWrapAnywhere, text).height()
-        <= size.height();
+    return metrics.horizontalAdvance(text) <= size.width();
 }
 
 // The longest prefix plus "..." that fits, by the label's own font metrics.
@@ -85,8 +85,7 @@ void TestRetractLabel::cutToFit()
     const QString shown = expectedCut(metrics, size, name);
     QCOMPARE(label.text(), shown);
     QCOMPARE(label.toolTip(), shown == name ? QString() : name);
-    QCOMPARE(label.getTextWidth(),
-             metrics.boundingRect(QRect(0, 0, size.width(), 0), Qt::TextWrapAnywhere, shown).width());
+    QCOMPARE(label.getTextWidth(), metrics.horizontalAdvance(shown));
 }
 
 void TestRetractLabel::tooLowLabelOnlyStoresName_data()

@@ -12,9 +12,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QProcess>
 #include <QThread>
+#include <QtEndian>
 
 #include <webp/demux.h>
 
@@ -344,6 +346,46 @@ private slots:
             QCOMPARE(pictureSize(item->outputDir + name), QSize(320, 240));
     }
 
+    // An "Auto" side follows the other one on the picture as shown; a box keeps fitting.
+    void sizeAsAsked_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<QSize>("request");
+        QTest::addColumn<QSize>("written");
+        QTest::newRow("gif, width only")
+            << QByteArray("gif") << false << QSize(160, 0) << QSize(160, 120);
+        QTest::newRow("jpeg, height, portrait")
+            << QByteArray("jpeg") << true << QSize(0, 160) << QSize(120, 160);
+        QTest::newRow("png, box, portrait")
+            << QByteArray("png") << true << QSize(160, 160) << QSize(120, 160);
+        QTest::newRow("webp, even follower")
+            << QByteArray("webp") << false << QSize(0, 121) << QSize(162, 121);
+    }
+
+    void sizeAsAsked()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(bool, portrait);
+        QFETCH(QSize, request);
+        QFETCH(QSize, written);
+        const QHash<QByteArray, uint> codecs{
+            {"gif", 98}, {"jpeg", MMC_CODEC_MJPEG}, {"png", MMC_CODEC_PNG}, {"webp", MMC_CODEC_WEBP}};
+        chooseOutput(format.constData(), format == "jpeg" ? "jpg" : format.constData(), codecs.value(format));
+        m_output.width = request.width();
+        m_output.height = request.height();
+        TestMedia::LivePhoto spec;
+        spec.audio = false;
+        spec.seconds = 0.5;
+        spec.portrait = portrait;
+        auto item = probedItem(TestMedia::livePhoto(m_media, QString("size%1.mov").arg(portrait), spec));
+        QVERIFY(item && convertItem(*item) >= 0);
+        const QString first =
+            format == "gif" ? item->outputPath : item->outputDir + filesIn(item->outputDir).value(0);
+        QCOMPARE(format == "webp" ? webpAnimation(item->outputPath).second : pictureSize(first), written);
+        QCOMPARE(item->outputSize(), written); // what the history lists
+    }
+
     void keepExifCarriesTheCaptureMetadata_data()
     {
         QTest::addColumn<QByteArray>("format");
@@ -396,6 +438,7 @@ private slots:
         QVERIFY(jpegs.size() >= 3);
 
         chooseOutput("png", "png", MMC_CODEC_PNG);
+        m_output.width = 160;
         auto item = probedItem(m_livePhoto);
         QVERIFY(item);
         JobWatcher watcher;
@@ -425,6 +468,7 @@ private slots:
         QVERIFY(watcher.waitClosed());
         QCOMPARE(watcher.reports().back(), Report(100, convertFinished));
         QCOMPARE(filesIn(item->outputDir), (QStringList{"lp_001.png", "lp_002.png", "lp_003.png"}));
+        QCOMPARE(QImageReader(item->outputDir + "lp_001.png").size(), QSize(160, 120));
     }
 
     void stopMidJob()
@@ -509,6 +553,26 @@ private slots:
         JobWatcher watcher;
         QVERIFY(!startJob(watcher, *item, item->outputPath, nullptr));
         QCOMPARE(int(watcher.converter->Failure().side), int(JobFailure::Source));
+    }
+
+    void garbledPicturesCannotBeDecoded()
+    {
+        const QString garbled = m_media + "/garbled.mov";
+        QFile::remove(garbled);
+        QVERIFY(QFile::copy(m_livePhoto, garbled));
+        QFile file(garbled);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        const int mdat = bytes.indexOf("mdat");
+        QVERIFY(mdat >= 4); // its payload garbled, every box whole
+        const int payload = int(qFromBigEndian<quint32>(bytes.constData() + mdat - 4)) - 8;
+        QVERIFY(file.seek(mdat + 4) && file.write(QByteArray(payload, '\x5a')) == payload);
+        file.close();
+        auto item = probedItem(garbled);
+        JobWatcher watcher;
+        QVERIFY(item && startJob(watcher, *item, item->outputPath, nullptr) && watcher.waitClosed());
+        QVERIFY(wellFormed(watcher.reports(), convertFailed));
+        QCOMPARE(int(watcher.failure.side), int(JobFailure::Decode));
     }
 
     void refusedStillsFailTheJob()

@@ -354,6 +354,45 @@ private slots:
         GLINTORA_VERIFY_WATCHDOG(dog);
     }
 
+    // Two copies of one long name stay apart when cut, in the table and in the grid.
+    void copiesOfALongNameLookApart()
+    {
+        const QString name = "holiday_at_the_beach_with_the_whole_family_at_sunset_";
+        for (const char *copy : {"(1)", "(2)"}) {
+            QVERIFY(!file(m_root + name + copy + ".gif").isEmpty());
+            save(m_root + name + copy + ".gif", name + copy);
+        }
+        QConvertedDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(dialog.m_tableView),
+                                        static_cast<QAbstractItemView *>(dialog.m_listView)}) {
+            if (view == dialog.m_listView)
+                dialog.m_btnIconList->click();
+            view->clearSelection();
+            const QImage shown = view->viewport()->grab().toImage();
+            const auto cell = [&](int row) { return shown.copy(view->visualRect(view->model()->index(row, 0))); };
+            QVERIFY(cell(0) != cell(1));
+        }
+    }
+
+    // At start only the pictures no entry names go, and only files of the folder's naming.
+    void unnamedThumbnailsGo()
+    {
+        const QString kept = m_root + "kept.gif";
+        QVERIFY(!file(kept).isEmpty());
+        save(kept, "kept");
+        const QString folder = QFileInfo(ZVHistoryThumbnail::pathFor(kept)).path() + "/";
+        const QStringList stay{file(ZVHistoryThumbnail::pathFor(kept)), file(folder + "notes.txt"),
+                               file(folder + "0123456789abcdef0123456789ABCDEF.JPG")};
+        const QString gone = file(ZVHistoryThumbnail::pathFor(m_root + "deleted.gif"));
+        QHistoryFile::instance().flush();
+        ZVHistoryThumbnail::removeUnnamed();
+        for (const QString &path : stay)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+        QVERIFY(!QFile::exists(gone));
+    }
+
     // What a hand-edited history may name: only the recorded outputs' own files may go,
     // and every refused entry stays and is named.
     void guardKeepsWhatIsNotAnOutput()

@@ -355,6 +355,36 @@ private slots:
         QCOMPARE(plays.count(), 1);
     }
 
+    // A name is measured as drawn: whole when it fits, glyphs of a fallback font too,
+    // else cut to the longest start that fits with "...".
+    void rowNameFitsItsRoom_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("fallback glyphs") << QString::fromUtf8("IMG_夏の海辺");
+        QTest::newRow("60 Latin characters")
+            << QString("IMG_0002_summer_holiday_at_the_sea_with_all_of_the_friends_x");
+    }
+
+    void rowNameFitsItsRoom()
+    {
+        QFETCH(QString, name);
+        QMainDlg pane;
+        pane.resize(520, 400);
+        pane.show();
+        import(pane, {copyAs(m_live, freshFolder(), "clip.MOV")});
+        QTRY_COMPARE(pane.rows().size(), 1);
+        auto *label = pane.rows().first()->findChild<RetractLabel *>();
+        label->setText(name);
+        const QString shown = label->text();
+        const QFontMetrics metrics(label->font());
+        const bool whole = metrics.horizontalAdvance(name) <= label->width();
+        const QString longer = name.left(shown.size() - 2) + "...";
+        QVERIFY2(whole ? shown == name
+                       : shown.endsWith("...") && metrics.horizontalAdvance(shown) <= label->width()
+                             && metrics.horizontalAdvance(longer) > label->width(),
+                 qPrintable(shown));
+    }
+
     // Shift selects from the anchor, which stays; every command keeps row i on item i.
     void selectionAndCommands()
     {

@@ -338,8 +338,12 @@ private slots:
             QCOMPARE(row->getConvertState(), int(BarFailed));
             QCOMPARE(row->toolTip(), reason);
             const QList<QLabel *> labels = row->findChildren<QLabel *>();
+            // The reason stays in the row, cut to the room it has.
             QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [&reason](const QLabel *mark) {
-                return mark->isVisible() && mark->text() == "Failed" && mark->toolTip() == reason;
+                const QString shown =
+                    mark->fontMetrics().elidedText("Failed: " + reason, Qt::ElideRight, mark->width());
+                return mark->isVisible() && mark->text() == shown && mark->toolTip() == reason
+                       && shown.startsWith("Failed: The output folder");
             }));
         }
     }
