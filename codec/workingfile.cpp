@@ -1,5 +1,7 @@
 #include "workingfile.h"
 
+#include "numberednames.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -77,35 +79,19 @@ template <class Make> std::string createBeside(const std::string &destination, M
     return std::string();
 }
 
-// The names after destination as the list numbers outputs: "name(1).ext", "name(2).ext";
-// after "name(4).ext" comes "name(5).ext".
-class NumberedNames
+// The last resort where the file system has neither a refusing rename nor hard links
+// (FUSE mounts, network shares): a plain rename once to is seen free. Another program may
+// still create to between the look and the rename and then lose its file; the window is
+// a few system calls wide, and without it the finished output would be thrown away.
+bool moveToFreeName(const std::string &from, const std::string &to)
 {
-public:
-    NumberedNames(const std::string &destination, bool hasExtension)
-    {
-        const size_t nameAt = destination.rfind('/') + 1; // npos + 1 is 0
-        const size_t dot = hasExtension ? destination.rfind('.') : std::string::npos;
-        const size_t stemEnd = dot != std::string::npos && dot > nameAt ? dot : destination.size();
-        m_extension = destination.substr(stemEnd);
-        m_root = destination.substr(0, stemEnd);
-        const size_t open = m_root.rfind('(');
-        if (open == std::string::npos || open < nameAt || open + 2 >= m_root.size() || m_root.back() != ')')
-            return;
-        const std::string digits = m_root.substr(open + 1, m_root.size() - open - 2);
-        if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
-            return;
-        m_number = std::stoi(digits);
-        m_root.erase(open);
+    struct stat existing;
+    if (::lstat(to.c_str(), &existing) == 0) {
+        errno = EEXIST;
+        return false;
     }
-
-    std::string next() { return m_root + "(" + std::to_string(++m_number) + ")" + m_extension; }
-
-private:
-    std::string m_root;
-    std::string m_extension;
-    int m_number = 0;
-};
+    return errno == ENOENT && ::rename(from.c_str(), to.c_str()) == 0;
+}
 
 // Moves from to to, failing with EEXIST when to exists, also on file systems that cannot
 // refuse a replacing rename.
@@ -116,10 +102,11 @@ bool moveWithoutReplacing(const std::string &from, const std::string &to, bool f
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return false;
     if (!folder) {
-        if (::link(from.c_str(), to.c_str()) != 0)
-            return false;
-        ::unlink(from.c_str());
-        return true;
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return true;
+        }
+        return errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS ? moveToFreeName(from, to) : false;
     }
     // An empty folder of our own at to takes the place of the refusal: a rename replaces
     // it only while it is still empty.
@@ -136,7 +123,7 @@ bool moveWithoutReplacing(const std::string &from, const std::string &to, bool f
 std::string giveName(const std::string &path, const std::string &destination, bool folder)
 {
     NumberedNames names(destination, !folder);
-    std::string name = destination;
+    std::string name = names.first();
     for (int attempt = 0; attempt <= kNumberedNames; ++attempt, name = names.next()) {
         if (moveWithoutReplacing(path, name, folder))
             return name;

@@ -641,25 +641,34 @@ private slots:
                               "z.gif.glintora-9z8y7x6w.part"}));
     }
 
-    // A name that fits the folder is writable, however little room it leaves for a working name.
+    // A name that fits the folder is writable, however little room it leaves for a working
+    // name; a longer one is cut between characters until it fits.
     void writesUnderTheLongestNames_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("format");
-        QTest::newRow("latin gif") << QString(251, QLatin1Char('l')) + ".gif" << QByteArray("gif");
-        QTest::newRow("cjk webp") << QString(83, QChar(0x5199)) + ".webp" << QByteArray("webp");
+        QTest::addColumn<QString>("written");
+        const QString latin(251, QLatin1Char('l'));
+        QTest::newRow("latin gif") << latin + ".gif" << QByteArray("gif") << latin + ".gif";
+        QTest::newRow("cjk webp") << QString(83, QChar(0x5199)) + ".webp" << QByteArray("webp")
+                                  << QString(83, QChar(0x5199)) + ".webp";
+        QTest::newRow("latin webp cut") << latin + ".webp" << QByteArray("webp") << latin.left(250) + ".webp";
+        QTest::newRow("cjk gif cut") << QString(85, QChar(0x5199)) + ".gif" << QByteArray("gif")
+                                     << QString(83, QChar(0x5199)) + ".gif";
     }
 
     void writesUnderTheLongestNames()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, format);
-        const QString folder = m_dir.filePath("long-" + format);
+        QFETCH(QString, written);
+        const QString folder = m_dir.filePath(QString("long-%1").arg(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(name.toUtf8().size() >= 254);
         const Outcome outcome = convertFile(m_portrait, folder + "/" + name, format.constData(), Settings());
         QVERIFY(outcome.finished && !outcome.failed);
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({name}));
+        QCOMPARE(outcome.written, folder + "/" + written);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({written}));
     }
 
     // Something put under the output's name while the job ran keeps it; the output takes the
@@ -687,6 +696,8 @@ private slots:
         QVERIFY(outcome.finished && !outcome.failed);
         QCOMPARE(outcome.written, folder + "/" + written);
         for (const QString &name : planted)
+        const QString longest(251, QLatin1Char('r'));
+        QTest::newRow("longest name") << longest + ".gif" << QStringList({longest + ".gif"}) << longest.left(248) + "(1).gif";
             QCOMPARE(fileBytes(folder + "/" + name), QByteArray("other program"));
         QVERIFY(readGif(fileBytes(outcome.written)).frames > 0);
     }
