@@ -68,6 +68,7 @@ bool ZVLPConverter::PrepareJob(int route, const char *dst, CAVEncodeParam *param
     }
     m_dst = QByteArray(dst);
     m_writtenPath.clear();
+    m_stillsToCallback = false;
     m_failure = JobFailure();
     m_info.systemError = 0;
     m_stopRequested = m_outcomeDecided = m_cancelAccepted = false;
@@ -125,6 +126,7 @@ bool ZVLPConverter::OpenMovie(const char *src, ImageWriteFunc write)
     if (!writer)
         return false;
     MMC_ImageSetWriteCallback(writer, write, &m_info);
+    m_stillsToCallback = true;
     int opened = 0;
     if (m_param->dvdSource) {
         opened = MMC_ConverterOpenDvdImage(m_converter, src, writer, format, m_config);
@@ -276,6 +278,7 @@ bool ZVLPConverter::OpenTracks(ImageWriteFunc write)
     if (!writer)
         return false;
     MMC_ImageSetWriteCallback(writer, write, &m_info);
+    m_stillsToCallback = true;
     const int opened = MMC_ConverterOpenTracksImage(m_converter, m_videoTrack, m_audioTrack, m_subtitleTrack,
                                                     writer, format, m_config);
     MMC_ImageClose(writer);
@@ -380,6 +383,11 @@ void ZVLPConverter::FinishJob(Outcome outcome)
     const QString written = LibraryWroteOutput() ? LibraryOutputPath() : QString();
     if (outcome == Outcome::Failed)
         KeepFailure();
+    // A file the library gave no name may lie under another program's name: not ours.
+    if (outcome == Outcome::Finished && written.isEmpty() && !m_stillsToCallback) {
+        outcome = Outcome::Failed;
+        m_failure.side = JobFailure::Output;
+    }
     // Close joins the library's job, so no image-write callback can follow.
     DisposeConverter();
     ReleaseAllTracks();

@@ -105,6 +105,7 @@ private:
     uint32_t m_audioTrack = 0;
     uint32_t m_subtitleTrack = 0;
     int m_route = 0; // 0 movie, 1 tracks
+    bool m_stillsToCallback = false; // the job names no file: the write callback stores
     JobFailure m_failure;
 
     // Guards the stop request against the worker's final decision and the handle that

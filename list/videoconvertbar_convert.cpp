@@ -294,8 +294,9 @@ bool VideoConvertBar::takeOutput()
 {
     if (animatedOutput()) {
         const QString written = m_converter ? m_converter->WrittenPath() : QString();
-        if (m_videoItem && !written.isEmpty())
-            m_videoItem->outputPath = written;
+        if (!m_videoItem || written.isEmpty())
+            return false;
+        m_videoItem->outputPath = written;
         return true;
     }
     // A still job that stored no picture did not convert anything.
@@ -309,6 +310,8 @@ bool VideoConvertBar::takeOutput()
 QString VideoConvertBar::getOutputPath() const
 {
     return m_videoItem ? m_videoItem->outputPath : QString();
+        // Without the name it was given, whatever lies under the planned one may be
+        // another program's: nothing to record.
 }
 
 void VideoConvertBar::removeOwnOutput()
