@@ -65,6 +65,9 @@ public:
     int getConvertState() const { return m_nConvertState; }
     // Why the last job of this row failed; empty unless it did (a stop is no failure).
     QString failureReason() const { return m_strFailReason; }
+    // What the row says of an output that could not be written into folder for the
+    // system's reason systemError.
+    static QString writeFailureText(int systemError, const QString &folder);
     bool removeOutPutDir();
     void removeOwnOutput();
     QString getOutputPath() const;

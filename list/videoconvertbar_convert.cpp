@@ -66,6 +66,14 @@ void convertPro(unsigned int percent, void *user, convertState state)
 
 void convertCaching(unsigned int, void *) {}
 
+// The folder a job writes into: an animation's own; for a series of stills the one its
+// working folder is made in, as the stills' own folder exists only once they are complete.
+QString folderWrittenInto(const QString &outputDir)
+{
+    const QString folder = withoutTrailingSlash(outputDir);
+    return animatedOutput() ? folder : QFileInfo(folder).path();
+}
+
 // The system's reason when the job knows it, so a full disk or a folder deleted while
 // the job ran does not pass for a fault of the movie.
 QString failureText(const ZVLPConverter *converter, const QString &outputDir, const QString &otherwise)
@@ -75,12 +83,7 @@ QString failureText(const ZVLPConverter *converter, const QString &outputDir, co
         return VideoConvertBar::tr("The movie cannot be read.");
     if (failure.side != JobFailure::Output || failure.systemError == 0)
         return otherwise;
-    const QString folder = withoutTrailingSlash(outputDir);
-    const QString shown = QDir::toNativeSeparators(folder);
-    if (failure.systemError == ENOENT && !QFileInfo(folder).isDir())
-        return VideoConvertBar::tr("The output folder %1 no longer exists.").arg(shown);
-    return VideoConvertBar::tr("The movie could not be written to the folder %1: %2.")
-        .arg(shown, qt_error_string(failure.systemError));
+    return VideoConvertBar::writeFailureText(failure.systemError, folderWrittenInto(outputDir));
 }
 
 // The encoded bytes of one frame picture, or nothing when it cannot be read sanely.
@@ -103,6 +106,14 @@ QByteArray readEncodedFrame(const QString &path, int key)
 
 } // namespace
 
+QString VideoConvertBar::writeFailureText(int systemError, const QString &folder)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (systemError == ENOENT && !QFileInfo(folder).isDir())
+        return tr("The output folder %1 no longer exists.").arg(shown);
+    return tr("The movie could not be written to the folder %1: %2.").arg(shown, qt_error_string(systemError));
+}
+
 void VideoConvertBar::resetStopFlag()
 {
     m_bIsStopConvert = false;
@@ -113,7 +124,7 @@ ImageWriteInfo VideoConvertBar::makeWriteInfo() const
     ImageWriteInfo info;
     info.folder = animatedOutput() ? withoutTrailingSlash(m_videoItem->outputDir) : m_stills.path();
     info.extension = outputExtension();
-    info.baseName = trimName(m_videoItem->outputName);
+    info.baseName = m_stills.baseName();
     return info;
 }
 
@@ -137,12 +148,17 @@ void VideoConvertBar::StartToConvertVideo(bool merge, bool fresh)
         reportStartFailure(tr("No output file name could be made."));
         return;
     }
-    // Stills go into a working folder beside their own, which gets its name at the end.
-    const QString outputDir = withoutTrailingSlash(m_videoItem->outputDir);
-    const QString madeIn = animatedOutput() ? outputDir : QFileInfo(outputDir).path();
-    if (!QFileInfo(madeIn).isDir()
-        || (!animatedOutput() && !m_stills.create(outputDir, trimName(m_videoItem->outputName), outputExtension()))) {
+    const QString madeIn = folderWrittenInto(m_videoItem->outputDir);
+    if (!QFileInfo(madeIn).isDir()) {
         reportStartFailure(tr("The output folder %1 cannot be created.").arg(QDir::toNativeSeparators(madeIn)));
+        return;
+    }
+    // Stills go into a working folder beside their own, which gets its name at the end.
+    errno = 0;
+    if (!animatedOutput()
+        && !m_stills.create(withoutTrailingSlash(m_videoItem->outputDir), trimName(m_videoItem->outputName),
+                            outputExtension())) {
+        reportStartFailure(writeFailureText(errno ? errno : EIO, madeIn));
         return;
     }
     if (!QFileInfo(m_videoItem->path).isReadable()) {
@@ -293,6 +309,8 @@ void VideoConvertBar::UpdataConverPro(unsigned int percent, convertState state)
 bool VideoConvertBar::takeOutput()
 {
     if (animatedOutput()) {
+        // Without the name it was given, whatever lies under the planned one may be
+        // another program's: nothing to record.
         const QString written = m_converter ? m_converter->WrittenPath() : QString();
         if (!m_videoItem || written.isEmpty())
             return false;
@@ -310,8 +328,6 @@ bool VideoConvertBar::takeOutput()
 QString VideoConvertBar::getOutputPath() const
 {
     return m_videoItem ? m_videoItem->outputPath : QString();
-        // Without the name it was given, whatever lies under the planned one may be
-        // another program's: nothing to record.
 }
 
 void VideoConvertBar::removeOwnOutput()
