@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <random>
 #include <regex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +59,23 @@ bool isWorkingName(const std::string &fileName)
         return false;
     const std::string tag = fileName.substr(markAt + sizeof(kMark) - 1, kTagLength);
     return tag.find_first_not_of(kTagAlphabet) == std::string::npos;
+}
+
+// Locks what descriptor opened at path for as long as it stays open, so that no clean-up
+// takes it from its running job. A clean-up may have taken it between its creation and
+// the lock: it is then given up, and the caller tries another name. Where the file system
+// keeps no locks the file is used unlocked.
+bool holdWhileRunning(const std::string &path, int &descriptor)
+{
+    if (descriptor < 0)
+        return false;
+    const bool taken = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!taken && WorkingFile::isAt(path, descriptor))
+        return true;
+    ::close(descriptor);
+    descriptor = -1;
+    errno = EEXIST;
+    return false;
 }
 
 // Tries working names beside destination until make creates one that did not exist.
@@ -139,20 +157,31 @@ bool isStillName(const char *fileName)
     return std::regex_match(fileName, still);
 }
 
-bool isOursAndStale(const struct stat &info, time_t before)
+// Opens a working file or folder found in a folder, without following a link nor waiting
+// on it, and takes its lock: -1 when a running job holds it. Where the file system keeps
+// no locks only age tells a killed run's leftover: a day, which no job lasts.
+int openUnheld(int parentFd, const char *name, const struct stat &info)
 {
-    return info.st_uid == ::geteuid() && info.st_mtime < before;
+    if (info.st_uid != ::geteuid() || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
+        return -1;
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (S_ISDIR(info.st_mode) ? O_DIRECTORY : 0);
+    const int descriptor = ::openat(parentFd, name, flags);
+    if (descriptor < 0 || ::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        return descriptor;
+    const auto oldest = std::chrono::system_clock::now() - kStaleAge;
+    if (errno != EWOULDBLOCK && info.st_mtime < std::chrono::system_clock::to_time_t(oldest))
+        return descriptor;
+    ::close(descriptor);
+    return -1;
 }
 
 // Removes the stills a killed run left in its working folder, then the folder when that
-// left it empty.
-void removeStaleFolder(int parentFd, const char *name)
+// left it empty. Takes folderFd, the folder opened.
+void removeStaleFolder(int parentFd, const char *name, int folderFd)
 {
-    const int folderFd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    DIR *listing = folderFd < 0 ? nullptr : ::fdopendir(folderFd);
+    DIR *listing = ::fdopendir(folderFd);
     if (!listing) {
-        if (folderFd >= 0)
-            ::close(folderFd);
+        ::close(folderFd);
         return;
     }
     while (const dirent *entry = ::readdir(listing)) {
@@ -174,13 +203,19 @@ std::string create(const std::string &destination, int &descriptor)
     descriptor = -1;
     return createBeside(destination, [&descriptor](const std::string &path) {
         descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        return descriptor >= 0;
+        return holdWhileRunning(path, descriptor);
     });
 }
 
-std::string createFolder(const std::string &destination)
+std::string createFolder(const std::string &destination, int &descriptor)
 {
-    return createBeside(destination, [](const std::string &path) { return ::mkdir(path.c_str(), 0755) == 0; });
+    descriptor = -1;
+    return createBeside(destination, [&descriptor](const std::string &path) {
+        if (::mkdir(path.c_str(), 0755) != 0)
+            return false;
+        descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        return holdWhileRunning(path, descriptor);
+    });
 }
 
 FILE *openForWriting(int descriptor)
@@ -219,24 +254,29 @@ std::string commitFolder(const std::string &path, const std::string &destination
 
 void removeStale(const std::string &destination)
 {
-    const std::string folder = folderOf(destination);
+    removeLeftoversIn(folderOf(destination));
+}
+
+void removeLeftoversIn(const std::string &folder)
+{
     DIR *listing = ::opendir(folder.c_str());
     if (!listing)
         return;
     const int folderFd = ::dirfd(listing);
-    const auto oldest = std::chrono::system_clock::now() - kStaleAge;
-    const time_t before = std::chrono::system_clock::to_time_t(oldest);
     while (const dirent *entry = ::readdir(listing)) {
-        if (!isWorkingName(entry->d_name))
-            continue;
         struct stat info;
-        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !isOursAndStale(info, before))
+        if (!isWorkingName(entry->d_name) || ::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        // Only a plain file or a folder of this user, untouched for a day, can be a killed run's.
-        if (S_ISREG(info.st_mode))
+        // Only a plain file or a folder of this user that no running job holds is a dead run's.
+        const int leftover = openUnheld(folderFd, entry->d_name, info);
+        if (leftover < 0)
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            removeStaleFolder(folderFd, entry->d_name, leftover);
+        } else {
             ::unlinkat(folderFd, entry->d_name, 0);
-        else if (S_ISDIR(info.st_mode))
-            removeStaleFolder(folderFd, entry->d_name);
+            ::close(leftover);
+        }
     }
     ::closedir(listing);
 }

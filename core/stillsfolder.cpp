@@ -81,5 +81,6 @@ void StillsFolder::discard()
             folder.remove(name);
     }
     QDir().rmdir(m_path); // only an empty folder goes
+    MMC_ReleaseWorkingFolder(m_path.toUtf8().constData());
     m_path.clear();
 }

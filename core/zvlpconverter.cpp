@@ -49,6 +49,11 @@ void ZVLPConverter::SetConvertConfig(uint32_t config, const CAVEncodeParam *para
     FillConvertConfig(config, param);
 }
 
+void ZVLPConverter::RemoveLeftovers(const QString &folder)
+{
+    MMC_RemoveWorkingLeftovers(QFile::encodeName(folder).constData());
+}
+
 bool ZVLPConverter::PrepareJob(int route, const char *dst, CAVEncodeParam *param, void *user,
                                ConvertProgressFunc progress, const ImageWriteInfo *info)
 {

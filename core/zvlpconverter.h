@@ -62,6 +62,8 @@ public:
     JobFailure Failure() const { return m_failure; }
 
     static void SetConvertConfig(uint32_t config, const CAVEncodeParam *param);
+    // Clears from folder the working files and folders a crashed or killed run left.
+    static void RemoveLeftovers(const QString &folder);
     static bool IsStillFormat(const char *format);
 
 protected:

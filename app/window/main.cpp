@@ -3,9 +3,11 @@
 #include "folderlauncher.h"
 #include "logindpower.h"
 #include "mainwindow.h"
+#include "qconverteroperate.h"
 #include "qianyutil.h"
 #include "skinfont.h"
 #include "storenotice.h"
+#include "zvlpconverter.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -38,6 +40,8 @@ int main(int argc, char *argv[])
     FileManagerReveal::Install(QDBusConnection::sessionBus(), FolderLauncher::open);
     LogindPower::Install(QDBusConnection::systemBus());
     StoreNotice::Install();
+    // What a crashed run left beside the outputs goes now, not at the next conversion.
+    ZVLPConverter::RemoveLeftovers(QConverterOperate::getConverterPath());
     MainWindow window;
     window.show();
     // Start-up checks of an installed copy wait for this line.

@@ -6,7 +6,9 @@
 #include <memory>
 #include <thread>
 #include <climits>
-#include <utime.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <webp/demux.h>
 
 #include "animationfiles.h"
@@ -198,6 +200,17 @@ bool writeFile(const QString &path, const QByteArray &bytes, int ageDays = 0)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
            && file.setFileTime(QDateTime::currentDateTime().addDays(-ageDays), QFileDevice::FileModificationTime);
+}
+
+// Holds the lock a running job holds on its working file or folder; the descriptor.
+int holdAsRunning(const QString &path)
+{
+    const int descriptor = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
 }
 
 // Working files, ours or not, left in a folder.
@@ -612,8 +625,8 @@ private slots:
     }
 
     // The job writes only a working file it made itself: a file or a link under the old
-    // working name is left alone, and of the recognisable working files only those of a
-    // killed run, older than a day, are cleared away.
+    // working name is left alone, and of the recognisable working files only those no
+    // running job holds are cleared away, at once.
     void touchesOnlyItsOwnWorkingFile()
     {
         const QString folder = m_dir.filePath("shared");
@@ -623,8 +636,10 @@ private slots:
         const QString killed = folder + "/z.gif.glintora-0a1b2c3d.part";
         const QString running = folder + "/z.gif.glintora-9z8y7x6w.part";
         const QString killedLongName = folder + "/.glintora-4e5f6g7h.part";
-        QVERIFY(writeFile(users, "mine", 2) && writeFile(text, "text") && writeFile(killed, "gone", 2)
-                && writeFile(running, "kept") && writeFile(killedLongName, "gone", 2));
+        QVERIFY(writeFile(users, "mine", 2) && writeFile(text, "text") && writeFile(killed, "gone")
+                && writeFile(running, "kept") && writeFile(killedLongName, "gone"));
+        const int runningLock = holdAsRunning(running);
+        QVERIFY(runningLock >= 0);
         QVERIFY(QFile::link(text, folder + "/out.gif.part"));
         Settings gif;
         gif.rateNum = 10;
@@ -639,6 +654,7 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
                  QStringList({"notes.txt", "out.gif", "out.gif.part", "y.gif", "y.gif.part",
                               "z.gif.glintora-9z8y7x6w.part"}));
+        ::close(runningLock);
     }
 
     // A name that fits the folder is writable, however little room it leaves for a working
@@ -680,6 +696,8 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::newRow("free name") << "race.gif" << QStringList({"race.gif"}) << "race(1).gif";
         QTest::newRow("numbered name") << "race(1).gif" << QStringList({"race(1).gif", "race(2).gif"}) << "race(3).gif";
+        const QString longest(251, QLatin1Char('r'));
+        QTest::newRow("longest name") << longest + ".gif" << QStringList({longest + ".gif"}) << longest.left(248) + "(1).gif";
     }
 
     void neverReplacesWhatAppearedMeanwhile()
@@ -696,14 +714,13 @@ private slots:
         QVERIFY(outcome.finished && !outcome.failed);
         QCOMPARE(outcome.written, folder + "/" + written);
         for (const QString &name : planted)
-        const QString longest(251, QLatin1Char('r'));
-        QTest::newRow("longest name") << longest + ".gif" << QStringList({longest + ".gif"}) << longest.left(248) + "(1).gif";
             QCOMPARE(fileBytes(folder + "/" + name), QByteArray("other program"));
         QVERIFY(readGif(fileBytes(outcome.written)).frames > 0);
     }
 
-    // What a killed still job left in a working folder goes after a day; a folder holding
-    // anything else stays, and the new folder is named without replacing one that exists.
+    // What a killed still job left in a working folder goes; a folder holding anything else
+    // or held by a running job stays, and the new folder is named without replacing one
+    // that exists.
     void clearsOnlyStaleWorkingFolders()
     {
         const QString folder = m_dir.filePath("stills");
@@ -713,17 +730,15 @@ private slots:
         for (const QString &working : {killed, foreign, running})
             QVERIFY(QDir().mkpath(working) && writeFile(working + "/s_001.png", "still"));
         QVERIFY(writeFile(foreign + "/notes.txt", "mine"));
-        const QDateTime old = QDateTime::currentDateTime().addDays(-2);
-        for (const QString &working : {killed, foreign}) {
-            const struct utimbuf times{old.toSecsSinceEpoch(), old.toSecsSinceEpoch()};
-            QCOMPARE(::utime(working.toUtf8().constData(), &times), 0);
-        }
+        const int runningLock = holdAsRunning(running);
+        QVERIFY(runningLock >= 0);
         QVERIFY(QDir().mkpath(folder + "/s"));
         char path[PATH_MAX];
         QVERIFY(MMC_CreateWorkingFolder((folder + "/s").toUtf8().constData(), path, sizeof path) > 0);
         QVERIFY(!QFileInfo::exists(killed));
         QCOMPARE(fileBytes(foreign + "/notes.txt"), QByteArray("mine"));
         QCOMPARE(fileBytes(running + "/s_001.png"), QByteArray("still"));
+        ::close(runningLock);
         QVERIFY(writeFile(QString::fromUtf8(path) + "/s_001.png", "new"));
         char named[PATH_MAX];
         QVERIFY(MMC_CommitWorkingFolder(path, (folder + "/s").toUtf8().constData(), named, sizeof named) > 0);
