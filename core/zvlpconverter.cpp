@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <chrono>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <thread>
@@ -49,6 +50,15 @@ void ZVLPConverter::SetConvertConfig(uint32_t config, const CAVEncodeParam *para
     FillConvertConfig(config, param);
 }
 
+bool ZVLPConverter::MakeStillsFolder(const QString &folder, const QString &baseName, const QString &extension)
+{
+    if (m_stills.create(folder, baseName, extension))
+        return true;
+    m_failure.side = JobFailure::Output;
+    m_failure.systemError = errno;
+    return false;
+}
+
 void ZVLPConverter::RemoveLeftovers(const QString &folder)
 {
     MMC_RemoveWorkingLeftovers(QFile::encodeName(folder).constData());
@@ -70,6 +80,10 @@ bool ZVLPConverter::PrepareJob(int route, const char *dst, CAVEncodeParam *param
     if (info) {
         m_info = *info;
         m_info.user = user;
+    }
+    if (!m_stills.path().isEmpty()) {
+        m_info.folder = m_stills.path();
+        m_info.baseName = m_stills.baseName();
     }
     m_dst = QByteArray(dst);
     m_writtenPath.clear();
@@ -168,6 +182,7 @@ void ZVLPConverter::AbandonStart()
 {
     qCDebug(lcCore) << "conversion did not start";
     KeepFailure();
+    m_stills.discard();
     DisposeConverter();
     ReleaseConfig();
     m_param.reset();
@@ -381,6 +396,33 @@ QString ZVLPConverter::LibraryOutputPath()
                                                                                       : QString();
 }
 
+// Keeps the name the output really has: the library named a file; a series of stills gets
+// its folder's name here. A finished job whose output got no name failed: whatever lies
+// under the planned name may be another program's.
+ZVLPConverter::Outcome ZVLPConverter::NameOutput(Outcome outcome, const QString &written)
+{
+    const bool ownStills = !m_stills.path().isEmpty();
+    m_writtenPath.clear();
+    if (outcome == Outcome::Finished)
+        m_writtenPath = ownStills ? CommitStills() : written;
+    m_stills.discard(); // the stills of a job that did not finish, or could not be named
+    if (outcome != Outcome::Finished || !m_writtenPath.isEmpty() || (m_stillsToCallback && !ownStills))
+        return outcome;
+    m_failure.side = JobFailure::Output;
+    return Outcome::Failed;
+}
+
+QString ZVLPConverter::CommitStills()
+{
+    // A still job that stored no picture did not convert anything.
+    if (!m_stills.holdsStills())
+        return QString();
+    const QString named = m_stills.commit();
+    if (named.isEmpty())
+        m_failure.systemError = errno;
+    return named;
+}
+
 void ZVLPConverter::FinishJob(Outcome outcome)
 {
     // The library names the file it wrote: the destination was taken meanwhile when that
@@ -388,11 +430,6 @@ void ZVLPConverter::FinishJob(Outcome outcome)
     const QString written = LibraryWroteOutput() ? LibraryOutputPath() : QString();
     if (outcome == Outcome::Failed)
         KeepFailure();
-    // A file the library gave no name may lie under another program's name: not ours.
-    if (outcome == Outcome::Finished && written.isEmpty() && !m_stillsToCallback) {
-        outcome = Outcome::Failed;
-        m_failure.side = JobFailure::Output;
-    }
     // Close joins the library's job, so no image-write callback can follow.
     DisposeConverter();
     ReleaseAllTracks();
@@ -406,7 +443,7 @@ void ZVLPConverter::FinishJob(Outcome outcome)
     // destination is not. Stills handed to the write callback belong to its owner.
     if (outcome != Outcome::Finished && !written.isEmpty())
         QFile::remove(written);
-    m_writtenPath = outcome == Outcome::Finished ? written : QString();
+    outcome = NameOutput(outcome, written);
     m_param.reset();
     m_src.clear();
     m_dst.clear();

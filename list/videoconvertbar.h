@@ -2,7 +2,6 @@
 
 #include "converttypes.h"
 #include "imagewriteinfo.h"
-#include "stillsfolder.h"
 
 #include <QString>
 #include <QWidget>
@@ -146,7 +145,6 @@ private:
     QConvertMouseState m_mouseState = ConvertMouseNone;
     ZVLPConverter *m_converter = nullptr;
     // Its working folder goes with the row, whose destructor stops the job first.
-    StillsFolder m_stills;
     int m_nConvertState = BarIdle;
     QString m_strResolution;
     int m_infoColumnsX = 0;

@@ -3,10 +3,10 @@
 
 #include "cavencodeparam.h"
 #include "convertedinfo.h"
+#include "framefile.h"
 #include "ibasechunk.h"
 #include "qimagechunk.h"
 #include "listlog.h"
-#include "mmc.h"
 #include "photoconverterinfo.h"
 #include "qconverteroperate.h"
 #include "qoutputidentity.h"
@@ -27,8 +27,6 @@
 
 namespace {
 
-// Frames larger than this are not real frame pictures; never allocate for them.
-constexpr uint64_t kMaxEncodedFrame = 64ull * 1024 * 1024;
 constexpr unsigned int kTrackTimeScale = 25;
 
 const PhotoConverterInfo *output()
@@ -86,24 +84,6 @@ QString failureText(const ZVLPConverter *converter, const QString &outputDir, co
     return VideoConvertBar::writeFailureText(failure.systemError, folderWrittenInto(outputDir));
 }
 
-// The encoded bytes of one frame picture, or nothing when it cannot be read sanely.
-QByteArray readEncodedFrame(const QString &path, int key)
-{
-    QByteArray bytes;
-    const MMC_Handle image = MMC_ImageOpen(path.toUtf8().constData(), 0);
-    if (!image)
-        return bytes;
-    MMC_ImageSetKey(image, key);
-    const uint64_t size = MMC_ImageGetEncodedSize(image);
-    if (size > 0 && size <= kMaxEncodedFrame) {
-        bytes.resize(int(size));
-        if (MMC_ImageReadEncoded(image, bytes.data(), size) <= 0)
-            bytes.clear();
-    }
-    MMC_ImageClose(image);
-    return bytes;
-}
-
 } // namespace
 
 QString VideoConvertBar::writeFailureText(int systemError, const QString &folder)
@@ -121,10 +101,9 @@ void VideoConvertBar::resetStopFlag()
 
 ImageWriteInfo VideoConvertBar::makeWriteInfo() const
 {
+    // The converter fills in the stills' working folder and base name.
     ImageWriteInfo info;
-    info.folder = animatedOutput() ? withoutTrailingSlash(m_videoItem->outputDir) : m_stills.path();
     info.extension = outputExtension();
-    info.baseName = m_stills.baseName();
     return info;
 }
 
@@ -153,16 +132,17 @@ void VideoConvertBar::StartToConvertVideo(bool merge, bool fresh)
         reportStartFailure(tr("The output folder %1 cannot be created.").arg(QDir::toNativeSeparators(madeIn)));
         return;
     }
+    releaseConverter();
+    m_converter = new ZVLPConverter;
     // Stills go into a working folder beside their own, which gets its name at the end.
-    errno = 0;
     if (!animatedOutput()
-        && !m_stills.create(withoutTrailingSlash(m_videoItem->outputDir), trimName(m_videoItem->outputName),
-                            outputExtension())) {
-        reportStartFailure(writeFailureText(errno ? errno : EIO, madeIn));
+        && !m_converter->MakeStillsFolder(withoutTrailingSlash(m_videoItem->outputDir),
+                                          trimName(m_videoItem->outputName), outputExtension())) {
+        reportStartFailure(failureText(m_converter, m_videoItem->outputDir, tr("The conversion could not start.")));
         return;
     }
     if (!QFileInfo(m_videoItem->path).isReadable()) {
-        m_stills.discard();
+        releaseConverter();
         reportStartFailure(tr("The movie cannot be read."));
         return;
     }
@@ -171,7 +151,6 @@ void VideoConvertBar::StartToConvertVideo(bool merge, bool fresh)
     const bool fileRoute = animatedOutput() || m_videoItem->allSelected;
     const bool started = fileRoute ? startFileRoute(merge, param.get()) : startTrackRoute(param.get());
     if (!started) {
-        m_stills.discard();
         reportStartFailure(fileRoute || m_videoItem->selectedFrames.empty()
                                ? failureText(m_converter, m_videoItem->outputDir, tr("The conversion could not start."))
                                : tr("The picked frames could not be read."));
@@ -185,8 +164,6 @@ bool VideoConvertBar::startFileRoute(bool merge, CAVEncodeParam *param)
 {
     if (merge)
         return true;
-    releaseConverter();
-    m_converter = new ZVLPConverter;
     return m_converter->StartConvert(m_videoItem->path.toUtf8().constData(),
                                      m_videoItem->outputPath.toUtf8().constData(), param, this, convertPro,
                                      writeStillFile, makeWriteInfo());
@@ -194,8 +171,6 @@ bool VideoConvertBar::startFileRoute(bool merge, CAVEncodeParam *param)
 
 bool VideoConvertBar::startTrackRoute(CAVEncodeParam *param)
 {
-    releaseConverter();
-    m_converter = new ZVLPConverter;
     const std::vector<IBaseChunk *> &ticked = m_videoItem->selectedFrames;
     CTrackDesc desc;
     desc.width = m_videoItem->videoWidth;
@@ -208,7 +183,7 @@ bool VideoConvertBar::startTrackRoute(CAVEncodeParam *param)
         // The frame picker's records name their frame file; the image is the thumbnail.
         const auto *frame = dynamic_cast<QImageChunk *>(record);
         const QByteArray bytes =
-            frame ? readEncodedFrame(QString::fromStdString(frame->GetImagePath()), m_videoItem->id) : QByteArray();
+            frame ? ReadFrameFile(QString::fromStdString(frame->GetImagePath()), m_videoItem->id) : QByteArray();
         if (bytes.isEmpty())
             continue;
         CTrackPacket packet;
@@ -240,7 +215,6 @@ void VideoConvertBar::StopConverVideo()
     m_bIsStopConvert = true;
     m_strFailReason.clear();
     releaseConverter();
-    m_stills.discard();
     m_nConvertState = BarIdle;
     m_progressBar->setValue(0);
     setConvertState();
@@ -304,24 +278,18 @@ void VideoConvertBar::UpdataConverPro(unsigned int percent, convertState state)
     }
 }
 
-// Records the name the output really has: the one chosen at the start may have been
-// taken meanwhile by another program.
+// Records the name the converter gave the output: the one chosen at the start may have
+// been taken meanwhile by another program. Without a name there is nothing to record:
+// whatever lies under the planned one may be another program's.
 bool VideoConvertBar::takeOutput()
 {
-    if (animatedOutput()) {
-        // Without the name it was given, whatever lies under the planned one may be
-        // another program's: nothing to record.
-        const QString written = m_converter ? m_converter->WrittenPath() : QString();
-        if (!m_videoItem || written.isEmpty())
-            return false;
-        m_videoItem->outputPath = written;
-        return true;
-    }
-    // A still job that stored no picture did not convert anything.
-    const QString named = m_stills.holdsStills() ? m_stills.commit() : QString();
-    if (named.isEmpty() || !m_videoItem)
+    const QString written = m_converter ? m_converter->WrittenPath() : QString();
+    if (!m_videoItem || written.isEmpty())
         return false;
-    m_videoItem->outputDir = named + QLatin1Char('/');
+    if (animatedOutput())
+        m_videoItem->outputPath = written;
+    else
+        m_videoItem->outputDir = written + QLatin1Char('/');
     return true;
 }
 
@@ -333,8 +301,8 @@ QString VideoConvertBar::getOutputPath() const
 void VideoConvertBar::removeOwnOutput()
 {
     // An output that did not end well never reached its name: whatever is there is not
-    // ours. Only the stills' working folder is.
-    m_stills.discard();
+    // ours. Its working file or folder goes with its converter.
+    releaseConverter();
 }
 
 bool VideoConvertBar::removeOutPutDir()
