@@ -208,7 +208,8 @@ int MMC_ConverterHasFailed(MMC_Handle conv);
 uint64_t MMC_ConverterGetDone(MMC_Handle conv);
 uint64_t MMC_ConverterGetTotal(MMC_Handle conv);
 /* Where a finished job's file went: dst, or when something took dst meanwhile the next
- * free name ("name(1).gif", "name(2).gif"); nothing is ever replaced. Writes the path, with
+ * free name ("name(1).gif", "name(2).gif"), each cut to a name its folder can hold;
+ * nothing is ever replaced. Writes the path, with
  * its null, into path (size bytes) and returns its length; 0 before the job has finished
  * well, for stills handed to a writer, or when size is too small. */
 uint32_t MMC_ConverterGetOutputPath(MMC_Handle conv, char *path, uint32_t size);
