@@ -208,7 +208,8 @@ int MMC_ConverterHasFailed(MMC_Handle conv);
 uint64_t MMC_ConverterGetDone(MMC_Handle conv);
 uint64_t MMC_ConverterGetTotal(MMC_Handle conv);
 /* Where a finished job's file went: dst, or when something took dst meanwhile the next
- * free name ("name(1).gif", "name(2).gif"); nothing is ever replaced. Writes the path, with
+ * free name ("name(1).gif", "name(2).gif"), each cut to a name its folder can hold;
+ * nothing is ever replaced. Writes the path, with
  * its null, into path (size bytes) and returns its length; 0 before the job has finished
  * well, for stills handed to a writer, or when size is too small. */
 uint32_t MMC_ConverterGetOutputPath(MMC_Handle conv, char *path, uint32_t size);
@@ -226,13 +227,21 @@ void MMC_DestroyConverter(MMC_Handle conv);
 
 /* ---- Working folders: stills a writer stores before they are complete ------------ */
 /* Makes an empty folder beside dst, not dst itself, under a name of the library's own;
- * what killed runs left beside dst more than a day ago goes first. Writes its path into
- * path and returns its length; 0 when none could be made or size is too small. */
+ * what killed runs left beside dst, held by no running job, goes first. The folder stays
+ * locked against other runs' clean-up until it is named or released. Writes its path into
+ * path and returns its length; 0 when none could be made (errno tells why) or size is
+ * too small. */
 uint32_t MMC_CreateWorkingFolder(const char *dst, char *path, uint32_t size);
 /* Gives the working folder dst's name, or when dst is taken the next free one
- * ("name(1)", "name(2)"); never replaces anything. Writes the name given into named and
- * returns its length; 0 when the folder could not be named (errno tells why). */
+ * ("name(1)", "name(2)"), each cut to a name the folder can hold; never replaces anything.
+ * Writes the name given into named and returns its length; 0 when the folder could not
+ * be named (errno tells why). */
 uint32_t MMC_CommitWorkingFolder(const char *folder, const char *dst, char *named, uint32_t size);
+/* Gives up the lock of a working folder that will not be named, once it is emptied. */
+void MMC_ReleaseWorkingFolder(const char *folder);
+/* Removes the working files and folders that runs which ended without their clean-up (a
+ * crash, a kill) left in folder: those no running job holds. */
+void MMC_RemoveWorkingLeftovers(const char *folder);
 
 /* ---- Images --------------------------------------------------------------------- */
 MMC_Handle MMC_ImageCreateWriter(int reserved);

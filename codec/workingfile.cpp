@@ -1,5 +1,7 @@
 #include "workingfile.h"
 
+#include "numberednames.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <fcntl.h>
 #include <random>
 #include <regex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +61,23 @@ bool isWorkingName(const std::string &fileName)
     return tag.find_first_not_of(kTagAlphabet) == std::string::npos;
 }
 
+// Locks what descriptor opened at path for as long as it stays open, so that no clean-up
+// takes it from its running job. A clean-up may have taken it between its creation and
+// the lock: it is then given up, and the caller tries another name. Where the file system
+// keeps no locks the file is used unlocked.
+bool holdWhileRunning(const std::string &path, int &descriptor)
+{
+    if (descriptor < 0)
+        return false;
+    const bool taken = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!taken && WorkingFile::isAt(path, descriptor))
+        return true;
+    ::close(descriptor);
+    descriptor = -1;
+    errno = EEXIST;
+    return false;
+}
+
 // Tries working names beside destination until make creates one that did not exist.
 template <class Make> std::string createBeside(const std::string &destination, Make make)
 {
@@ -77,35 +97,19 @@ template <class Make> std::string createBeside(const std::string &destination, M
     return std::string();
 }
 
-// The names after destination as the list numbers outputs: "name(1).ext", "name(2).ext";
-// after "name(4).ext" comes "name(5).ext".
-class NumberedNames
+// The last resort where the file system has neither a refusing rename nor hard links
+// (FUSE mounts, network shares): a plain rename once to is seen free. Another program may
+// still create to between the look and the rename and then lose its file; the window is
+// a few system calls wide, and without it the finished output would be thrown away.
+bool moveToFreeName(const std::string &from, const std::string &to)
 {
-public:
-    NumberedNames(const std::string &destination, bool hasExtension)
-    {
-        const size_t nameAt = destination.rfind('/') + 1; // npos + 1 is 0
-        const size_t dot = hasExtension ? destination.rfind('.') : std::string::npos;
-        const size_t stemEnd = dot != std::string::npos && dot > nameAt ? dot : destination.size();
-        m_extension = destination.substr(stemEnd);
-        m_root = destination.substr(0, stemEnd);
-        const size_t open = m_root.rfind('(');
-        if (open == std::string::npos || open < nameAt || open + 2 >= m_root.size() || m_root.back() != ')')
-            return;
-        const std::string digits = m_root.substr(open + 1, m_root.size() - open - 2);
-        if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
-            return;
-        m_number = std::stoi(digits);
-        m_root.erase(open);
+    struct stat existing;
+    if (::lstat(to.c_str(), &existing) == 0) {
+        errno = EEXIST;
+        return false;
     }
-
-    std::string next() { return m_root + "(" + std::to_string(++m_number) + ")" + m_extension; }
-
-private:
-    std::string m_root;
-    std::string m_extension;
-    int m_number = 0;
-};
+    return errno == ENOENT && ::rename(from.c_str(), to.c_str()) == 0;
+}
 
 // Moves from to to, failing with EEXIST when to exists, also on file systems that cannot
 // refuse a replacing rename.
@@ -116,10 +120,11 @@ bool moveWithoutReplacing(const std::string &from, const std::string &to, bool f
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return false;
     if (!folder) {
-        if (::link(from.c_str(), to.c_str()) != 0)
-            return false;
-        ::unlink(from.c_str());
-        return true;
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return true;
+        }
+        return errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS ? moveToFreeName(from, to) : false;
     }
     // An empty folder of our own at to takes the place of the refusal: a rename replaces
     // it only while it is still empty.
@@ -136,7 +141,7 @@ bool moveWithoutReplacing(const std::string &from, const std::string &to, bool f
 std::string giveName(const std::string &path, const std::string &destination, bool folder)
 {
     NumberedNames names(destination, !folder);
-    std::string name = destination;
+    std::string name = names.first();
     for (int attempt = 0; attempt <= kNumberedNames; ++attempt, name = names.next()) {
         if (moveWithoutReplacing(path, name, folder))
             return name;
@@ -152,20 +157,31 @@ bool isStillName(const char *fileName)
     return std::regex_match(fileName, still);
 }
 
-bool isOursAndStale(const struct stat &info, time_t before)
+// Opens a working file or folder found in a folder, without following a link nor waiting
+// on it, and takes its lock: -1 when a running job holds it. Where the file system keeps
+// no locks only age tells a killed run's leftover: a day, which no job lasts.
+int openUnheld(int parentFd, const char *name, const struct stat &info)
 {
-    return info.st_uid == ::geteuid() && info.st_mtime < before;
+    if (info.st_uid != ::geteuid() || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
+        return -1;
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (S_ISDIR(info.st_mode) ? O_DIRECTORY : 0);
+    const int descriptor = ::openat(parentFd, name, flags);
+    if (descriptor < 0 || ::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        return descriptor;
+    const auto oldest = std::chrono::system_clock::now() - kStaleAge;
+    if (errno != EWOULDBLOCK && info.st_mtime < std::chrono::system_clock::to_time_t(oldest))
+        return descriptor;
+    ::close(descriptor);
+    return -1;
 }
 
 // Removes the stills a killed run left in its working folder, then the folder when that
-// left it empty.
-void removeStaleFolder(int parentFd, const char *name)
+// left it empty. Takes folderFd, the folder opened.
+void removeStaleFolder(int parentFd, const char *name, int folderFd)
 {
-    const int folderFd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    DIR *listing = folderFd < 0 ? nullptr : ::fdopendir(folderFd);
+    DIR *listing = ::fdopendir(folderFd);
     if (!listing) {
-        if (folderFd >= 0)
-            ::close(folderFd);
+        ::close(folderFd);
         return;
     }
     while (const dirent *entry = ::readdir(listing)) {
@@ -187,13 +203,19 @@ std::string create(const std::string &destination, int &descriptor)
     descriptor = -1;
     return createBeside(destination, [&descriptor](const std::string &path) {
         descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        return descriptor >= 0;
+        return holdWhileRunning(path, descriptor);
     });
 }
 
-std::string createFolder(const std::string &destination)
+std::string createFolder(const std::string &destination, int &descriptor)
 {
-    return createBeside(destination, [](const std::string &path) { return ::mkdir(path.c_str(), 0755) == 0; });
+    descriptor = -1;
+    return createBeside(destination, [&descriptor](const std::string &path) {
+        if (::mkdir(path.c_str(), 0755) != 0)
+            return false;
+        descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        return holdWhileRunning(path, descriptor);
+    });
 }
 
 FILE *openForWriting(int descriptor)
@@ -232,24 +254,29 @@ std::string commitFolder(const std::string &path, const std::string &destination
 
 void removeStale(const std::string &destination)
 {
-    const std::string folder = folderOf(destination);
+    removeLeftoversIn(folderOf(destination));
+}
+
+void removeLeftoversIn(const std::string &folder)
+{
     DIR *listing = ::opendir(folder.c_str());
     if (!listing)
         return;
     const int folderFd = ::dirfd(listing);
-    const auto oldest = std::chrono::system_clock::now() - kStaleAge;
-    const time_t before = std::chrono::system_clock::to_time_t(oldest);
     while (const dirent *entry = ::readdir(listing)) {
-        if (!isWorkingName(entry->d_name))
-            continue;
         struct stat info;
-        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !isOursAndStale(info, before))
+        if (!isWorkingName(entry->d_name) || ::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        // Only a plain file or a folder of this user, untouched for a day, can be a killed run's.
-        if (S_ISREG(info.st_mode))
+        // Only a plain file or a folder of this user that no running job holds is a dead run's.
+        const int leftover = openUnheld(folderFd, entry->d_name, info);
+        if (leftover < 0)
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            removeStaleFolder(folderFd, entry->d_name, leftover);
+        } else {
             ::unlinkat(folderFd, entry->d_name, 0);
-        else if (S_ISDIR(info.st_mode))
-            removeStaleFolder(folderFd, entry->d_name);
+            ::close(leftover);
+        }
     }
     ::closedir(listing);
 }

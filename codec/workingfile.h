@@ -11,11 +11,13 @@ namespace WorkingFile {
 
 // Creates an empty file that did not exist before and was not reached through a link;
 // returns its path, or an empty text when none could be made. descriptor is left open
-// on it: the file is written through it alone, never opened again by name.
+// on it: the file is written through it alone, never opened again by name. The file is
+// locked while descriptor stays open, so no other run's clean-up takes it.
 std::string create(const std::string &destination, int &descriptor);
 
-// An empty folder of its own beside destination; its path, or an empty text.
-std::string createFolder(const std::string &destination);
+// An empty folder of its own beside destination; its path, or an empty text. Locked, as
+// a file, while descriptor (opened on it) stays open.
+std::string createFolder(const std::string &destination, int &descriptor);
 
 // A stream of its own over an open descriptor, writing where the file's offset stands;
 // the descriptor stays open. Null when none can be made.
@@ -33,9 +35,12 @@ std::string commit(const std::string &path, int descriptor, const std::string &d
 // The same for a working folder; a folder's name has no extension ("name(1)").
 std::string commitFolder(const std::string &path, const std::string &destination);
 
-// Removes the working files and folders, of this user, in the destination's folder that
-// are older than a day: no job that is still running is that old. Of a folder only the
-// stills it holds go ("<name>_<number>.<extension>"); anything else keeps it.
+// Removes the working files and folders, of this user, in folder that no running job
+// holds: what a killed or crashed run left. Of a folder only the stills it holds go
+// ("<name>_<number>.<extension>"); anything else keeps it.
+void removeLeftoversIn(const std::string &folder);
+
+// The same in the destination's folder.
 void removeStale(const std::string &destination);
 
 } // namespace WorkingFile

@@ -3,10 +3,13 @@
 #include "mmc.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <climits>
+#include <unistd.h>
 
 namespace {
 
@@ -14,6 +17,19 @@ QString ownStills(const QString &baseName, const QString &extension)
 {
     return QStringLiteral("^%1_\\d+\\.%2$")
         .arg(QRegularExpression::escape(baseName), QRegularExpression::escape(extension));
+}
+
+// baseName cut, between characters, so that "<baseName>_<any counter>.<extension>" fits
+// the longest name of folder.
+QString fittedBaseName(const QString &folder, const QString &baseName, const QString &extension)
+{
+    const long longest = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    const int counterRoom = int(sizeof("_4294967295.") - 1);
+    const int room = int(longest > 0 ? longest : NAME_MAX) - counterRoom - extension.toUtf8().size();
+    QString fitted = baseName;
+    while (!fitted.isEmpty() && fitted.toUtf8().size() > room)
+        fitted.chop(fitted.at(fitted.size() - 1).isLowSurrogate() && fitted.size() > 1 ? 2 : 1);
+    return fitted;
 }
 
 } // namespace
@@ -32,7 +48,7 @@ bool StillsFolder::create(const QString &destination, const QString &baseName, c
         return false;
     m_destination = QString::fromUtf8(folder);
     m_path = QString::fromUtf8(path);
-    m_baseName = baseName;
+    m_baseName = fittedBaseName(QFileInfo(m_destination).path(), baseName, extension);
     m_extension = extension;
     return true;
 }
@@ -65,5 +81,6 @@ void StillsFolder::discard()
             folder.remove(name);
     }
     QDir().rmdir(m_path); // only an empty folder goes
+    MMC_ReleaseWorkingFolder(m_path.toUtf8().constData());
     m_path.clear();
 }

@@ -15,11 +15,14 @@ public:
     StillsFolder(const StillsFolder &) = delete;
     StillsFolder &operator=(const StillsFolder &) = delete;
 
-    // destination: the output folder; the stills are "<baseName>_<nnn>.<extension>".
-    // Discards a working folder made before. False when none could be made.
+    // destination: the output folder; the stills are "<baseName>_<nnn>.<extension>", the
+    // base name cut so that every still's name fits the folder. Discards a working folder
+    // made before. False when none could be made, with errno telling why.
     bool create(const QString &destination, const QString &baseName, const QString &extension);
     // The working folder, empty when there is none.
     QString path() const { return m_path; }
+    // The stills' base name as cut by create().
+    QString baseName() const { return m_baseName; }
     bool holdsStills() const;
     // Gives the working folder the output folder's name, never replacing anything; the
     // name given, or an empty text when it could not be named (it then stays working).

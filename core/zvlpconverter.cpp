@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <chrono>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <thread>
@@ -49,6 +50,20 @@ void ZVLPConverter::SetConvertConfig(uint32_t config, const CAVEncodeParam *para
     FillConvertConfig(config, param);
 }
 
+bool ZVLPConverter::MakeStillsFolder(const QString &folder, const QString &baseName, const QString &extension)
+{
+    if (m_stills.create(folder, baseName, extension))
+        return true;
+    m_failure.side = JobFailure::Output;
+    m_failure.systemError = errno;
+    return false;
+}
+
+void ZVLPConverter::RemoveLeftovers(const QString &folder)
+{
+    MMC_RemoveWorkingLeftovers(QFile::encodeName(folder).constData());
+}
+
 bool ZVLPConverter::PrepareJob(int route, const char *dst, CAVEncodeParam *param, void *user,
                                ConvertProgressFunc progress, const ImageWriteInfo *info)
 {
@@ -66,8 +81,13 @@ bool ZVLPConverter::PrepareJob(int route, const char *dst, CAVEncodeParam *param
         m_info = *info;
         m_info.user = user;
     }
+    if (!m_stills.path().isEmpty()) {
+        m_info.folder = m_stills.path();
+        m_info.baseName = m_stills.baseName();
+    }
     m_dst = QByteArray(dst);
     m_writtenPath.clear();
+    m_stillsToCallback = false;
     m_failure = JobFailure();
     m_info.systemError = 0;
     m_stopRequested = m_outcomeDecided = m_cancelAccepted = false;
@@ -125,6 +145,7 @@ bool ZVLPConverter::OpenMovie(const char *src, ImageWriteFunc write)
     if (!writer)
         return false;
     MMC_ImageSetWriteCallback(writer, write, &m_info);
+    m_stillsToCallback = true;
     int opened = 0;
     if (m_param->dvdSource) {
         opened = MMC_ConverterOpenDvdImage(m_converter, src, writer, format, m_config);
@@ -161,6 +182,7 @@ void ZVLPConverter::AbandonStart()
 {
     qCDebug(lcCore) << "conversion did not start";
     KeepFailure();
+    m_stills.discard();
     DisposeConverter();
     ReleaseConfig();
     m_param.reset();
@@ -279,6 +301,7 @@ bool ZVLPConverter::OpenTracks(ImageWriteFunc write)
     if (!writer)
         return false;
     MMC_ImageSetWriteCallback(writer, write, &m_info);
+    m_stillsToCallback = true;
     const int opened = MMC_ConverterOpenTracksImage(m_converter, m_videoTrack, m_audioTrack, m_subtitleTrack,
                                                     writer, format, m_config);
     MMC_ImageClose(writer);
@@ -376,6 +399,33 @@ QString ZVLPConverter::LibraryOutputPath()
                                                                                       : QString();
 }
 
+// Keeps the name the output really has: the library named a file; a series of stills gets
+// its folder's name here. A finished job whose output got no name failed: whatever lies
+// under the planned name may be another program's.
+ZVLPConverter::Outcome ZVLPConverter::NameOutput(Outcome outcome, const QString &written)
+{
+    const bool ownStills = !m_stills.path().isEmpty();
+    m_writtenPath.clear();
+    if (outcome == Outcome::Finished)
+        m_writtenPath = ownStills ? CommitStills() : written;
+    m_stills.discard(); // the stills of a job that did not finish, or could not be named
+    if (outcome != Outcome::Finished || !m_writtenPath.isEmpty() || (m_stillsToCallback && !ownStills))
+        return outcome;
+    m_failure.side = JobFailure::Output;
+    return Outcome::Failed;
+}
+
+QString ZVLPConverter::CommitStills()
+{
+    // A still job that stored no picture did not convert anything.
+    if (!m_stills.holdsStills())
+        return QString();
+    const QString named = m_stills.commit();
+    if (named.isEmpty())
+        m_failure.systemError = errno;
+    return named;
+}
+
 void ZVLPConverter::FinishJob(Outcome outcome)
 {
     // The library names the file it wrote: the destination was taken meanwhile when that
@@ -396,7 +446,7 @@ void ZVLPConverter::FinishJob(Outcome outcome)
     // destination is not. Stills handed to the write callback belong to its owner.
     if (outcome != Outcome::Finished && !written.isEmpty())
         QFile::remove(written);
-    m_writtenPath = outcome == Outcome::Finished ? written : QString();
+    outcome = NameOutput(outcome, written);
     m_param.reset();
     m_src.clear();
     m_dst.clear();

@@ -6,6 +6,7 @@
 #include "ctrackpacket.h"
 #include "imagewriteinfo.h"
 #include "qutilthread.h"
+#include "stillsfolder.h"
 #include "tracklist.h"
 
 #include <QByteArray>
@@ -50,9 +51,16 @@ public:
     // Idempotent; a finish decided before the request still reports finished.
     void StopConvert();
 
-    // Where the last job's file went, once it reported finished: the destination, or the
-    // next free name when something took the destination meanwhile. Empty for stills
-    // handed to the write callback and for a job that did not finish.
+    // Stills the write callback of the next start stores go into a working folder made now
+    // beside folder, the output folder, under baseName cut to fit; the folder gets its
+    // name, or the next free one, once the job finished. Without this call they go into
+    // the start's info.folder. False, with Failure() telling why, when none could be made.
+    bool MakeStillsFolder(const QString &folder, const QString &baseName, const QString &extension);
+
+    // Where the last job's output went, once it reported finished: the destination, or the
+    // next free name when something took the destination meanwhile; for stills, their
+    // folder. Empty for stills handed to a folder of the caller's and for a job that did
+    // not finish.
     QString WrittenPath() const { return m_writtenPath; }
 
     void ReleaseAllTracks();
@@ -62,6 +70,8 @@ public:
     JobFailure Failure() const { return m_failure; }
 
     static void SetConvertConfig(uint32_t config, const CAVEncodeParam *param);
+    // Clears from folder the working files and folders a crashed or killed run left.
+    static void RemoveLeftovers(const QString &folder);
     static bool IsStillFormat(const char *format);
 
 protected:
@@ -88,6 +98,8 @@ private:
     void ReportTime();
     bool LibraryWroteOutput();
     QString LibraryOutputPath();
+    Outcome NameOutput(Outcome outcome, const QString &written);
+    QString CommitStills();
     void FinishJob(Outcome outcome);
 
     uint32_t m_converter = 0;
@@ -100,11 +112,13 @@ private:
     QByteArray m_src;
     QByteArray m_dst;
     QString m_writtenPath;
+    StillsFolder m_stills;
     TrackList m_tracks;
     uint32_t m_videoTrack = 0;
     uint32_t m_audioTrack = 0;
     uint32_t m_subtitleTrack = 0;
     int m_route = 0; // 0 movie, 1 tracks
+    bool m_stillsToCallback = false; // the job names no file: the write callback stores
     JobFailure m_failure;
 
     // Guards the stop request against the worker's final decision and the handle that

@@ -2,7 +2,6 @@
 
 #include "converttypes.h"
 #include "imagewriteinfo.h"
-#include "stillsfolder.h"
 
 #include <QString>
 #include <QWidget>
@@ -68,6 +67,9 @@ public:
     int getConvertState() const { return m_nConvertState; }
     // Why the last job of this row failed; empty unless it did (a stop is no failure).
     QString failureReason() const { return m_strFailReason; }
+    // What the row says of an output that could not be written into folder for the
+    // system's reason systemError.
+    static QString writeFailureText(int systemError, const QString &folder);
     bool removeOutPutDir();
     void removeOwnOutput();
     QString getOutputPath() const;
@@ -147,7 +149,6 @@ private:
     QConvertMouseState m_mouseState = ConvertMouseNone;
     ZVLPConverter *m_converter = nullptr;
     // Its working folder goes with the row, whose destructor stops the job first.
-    StillsFolder m_stills;
     int m_nConvertState = BarIdle;
     QString m_strResolution;
     int m_infoColumnsX = 0;

@@ -3,10 +3,10 @@
 
 #include "cavencodeparam.h"
 #include "convertedinfo.h"
+#include "framefile.h"
 #include "ibasechunk.h"
 #include "qimagechunk.h"
 #include "listlog.h"
-#include "mmc.h"
 #include "photoconverterinfo.h"
 #include "qconverteroperate.h"
 #include "qoutputidentity.h"
@@ -27,8 +27,6 @@
 
 namespace {
 
-// Frames larger than this are not real frame pictures; never allocate for them.
-constexpr uint64_t kMaxEncodedFrame = 64ull * 1024 * 1024;
 constexpr unsigned int kTrackTimeScale = 25;
 
 const PhotoConverterInfo *output()
@@ -66,6 +64,14 @@ void convertPro(unsigned int percent, void *user, convertState state)
 
 void convertCaching(unsigned int, void *) {}
 
+// The folder a job writes into: an animation's own; for a series of stills the one its
+// working folder is made in, as the stills' own folder exists only once they are complete.
+QString folderWrittenInto(const QString &outputDir)
+{
+    const QString folder = withoutTrailingSlash(outputDir);
+    return animatedOutput() ? folder : QFileInfo(folder).path();
+}
+
 // The system's reason when the job knows it, so a full disk or a folder deleted while
 // the job ran does not pass for a fault of the movie.
 QString failureText(const ZVLPConverter *converter, const QString &outputDir, const QString &otherwise)
@@ -77,33 +83,18 @@ QString failureText(const ZVLPConverter *converter, const QString &outputDir, co
         return VideoConvertBar::tr("The movie's pictures cannot be decoded.");
     if (failure.side != JobFailure::Output || failure.systemError == 0)
         return otherwise;
-    const QString folder = withoutTrailingSlash(outputDir);
-    const QString shown = QDir::toNativeSeparators(folder);
-    if (failure.systemError == ENOENT && !QFileInfo(folder).isDir())
-        return VideoConvertBar::tr("The output folder %1 no longer exists.").arg(shown);
-    return VideoConvertBar::tr("The movie could not be written to the folder %1: %2.")
-        .arg(shown, qt_error_string(failure.systemError));
-}
-
-// The encoded bytes of one frame picture, or nothing when it cannot be read sanely.
-QByteArray readEncodedFrame(const QString &path, int key)
-{
-    QByteArray bytes;
-    const MMC_Handle image = MMC_ImageOpen(path.toUtf8().constData(), 0);
-    if (!image)
-        return bytes;
-    MMC_ImageSetKey(image, key);
-    const uint64_t size = MMC_ImageGetEncodedSize(image);
-    if (size > 0 && size <= kMaxEncodedFrame) {
-        bytes.resize(int(size));
-        if (MMC_ImageReadEncoded(image, bytes.data(), size) <= 0)
-            bytes.clear();
-    }
-    MMC_ImageClose(image);
-    return bytes;
+    return VideoConvertBar::writeFailureText(failure.systemError, folderWrittenInto(outputDir));
 }
 
 } // namespace
+
+QString VideoConvertBar::writeFailureText(int systemError, const QString &folder)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (systemError == ENOENT && !QFileInfo(folder).isDir())
+        return tr("The output folder %1 no longer exists.").arg(shown);
+    return tr("The movie could not be written to the folder %1: %2.").arg(shown, qt_error_string(systemError));
+}
 
 void VideoConvertBar::resetStopFlag()
 {
@@ -112,10 +103,9 @@ void VideoConvertBar::resetStopFlag()
 
 ImageWriteInfo VideoConvertBar::makeWriteInfo() const
 {
+    // The converter fills in the stills' working folder and base name.
     ImageWriteInfo info;
-    info.folder = animatedOutput() ? withoutTrailingSlash(m_videoItem->outputDir) : m_stills.path();
     info.extension = outputExtension();
-    info.baseName = trimName(m_videoItem->outputName);
     return info;
 }
 
@@ -139,16 +129,22 @@ void VideoConvertBar::StartToConvertVideo(bool merge, bool fresh)
         reportStartFailure(tr("No output file name could be made."));
         return;
     }
-    // Stills go into a working folder beside their own, which gets its name at the end.
-    const QString outputDir = withoutTrailingSlash(m_videoItem->outputDir);
-    const QString madeIn = animatedOutput() ? outputDir : QFileInfo(outputDir).path();
-    if (!QFileInfo(madeIn).isDir()
-        || (!animatedOutput() && !m_stills.create(outputDir, trimName(m_videoItem->outputName), outputExtension()))) {
+    const QString madeIn = folderWrittenInto(m_videoItem->outputDir);
+    if (!QFileInfo(madeIn).isDir()) {
         reportStartFailure(tr("The output folder %1 cannot be created.").arg(QDir::toNativeSeparators(madeIn)));
         return;
     }
+    releaseConverter();
+    m_converter = new ZVLPConverter;
+    // Stills go into a working folder beside their own, which gets its name at the end.
+    if (!animatedOutput()
+        && !m_converter->MakeStillsFolder(withoutTrailingSlash(m_videoItem->outputDir),
+                                          trimName(m_videoItem->outputName), outputExtension())) {
+        reportStartFailure(failureText(m_converter, m_videoItem->outputDir, tr("The conversion could not start.")));
+        return;
+    }
     if (!QFileInfo(m_videoItem->path).isReadable()) {
-        m_stills.discard();
+        releaseConverter();
         reportStartFailure(tr("The movie cannot be read."));
         return;
     }
@@ -157,7 +153,6 @@ void VideoConvertBar::StartToConvertVideo(bool merge, bool fresh)
     const bool fileRoute = animatedOutput() || m_videoItem->allSelected;
     const bool started = fileRoute ? startFileRoute(merge, param.get()) : startTrackRoute(param.get());
     if (!started) {
-        m_stills.discard();
         reportStartFailure(fileRoute || m_videoItem->selectedFrames.empty()
                                ? failureText(m_converter, m_videoItem->outputDir, tr("The conversion could not start."))
                                : tr("The picked frames could not be read."));
@@ -171,8 +166,6 @@ bool VideoConvertBar::startFileRoute(bool merge, CAVEncodeParam *param)
 {
     if (merge)
         return true;
-    releaseConverter();
-    m_converter = new ZVLPConverter;
     return m_converter->StartConvert(m_videoItem->path.toUtf8().constData(),
                                      m_videoItem->outputPath.toUtf8().constData(), param, this, convertPro,
                                      writeStillFile, makeWriteInfo());
@@ -180,8 +173,6 @@ bool VideoConvertBar::startFileRoute(bool merge, CAVEncodeParam *param)
 
 bool VideoConvertBar::startTrackRoute(CAVEncodeParam *param)
 {
-    releaseConverter();
-    m_converter = new ZVLPConverter;
     const std::vector<IBaseChunk *> &ticked = m_videoItem->selectedFrames;
     CTrackDesc desc;
     desc.width = m_videoItem->videoWidth;
@@ -194,7 +185,7 @@ bool VideoConvertBar::startTrackRoute(CAVEncodeParam *param)
         // The frame picker's records name their frame file; the image is the thumbnail.
         const auto *frame = dynamic_cast<QImageChunk *>(record);
         const QByteArray bytes =
-            frame ? readEncodedFrame(QString::fromStdString(frame->GetImagePath()), m_videoItem->id) : QByteArray();
+            frame ? ReadFrameFile(QString::fromStdString(frame->GetImagePath()), m_videoItem->id) : QByteArray();
         if (bytes.isEmpty())
             continue;
         CTrackPacket packet;
@@ -226,7 +217,6 @@ void VideoConvertBar::StopConverVideo()
     m_bIsStopConvert = true;
     m_strFailReason.clear();
     releaseConverter();
-    m_stills.discard();
     m_nConvertState = BarIdle;
     m_progressBar->setValue(0);
     setConvertState();
@@ -290,21 +280,18 @@ void VideoConvertBar::UpdataConverPro(unsigned int percent, convertState state)
     }
 }
 
-// Records the name the output really has: the one chosen at the start may have been
-// taken meanwhile by another program.
+// Records the name the converter gave the output: the one chosen at the start may have
+// been taken meanwhile by another program. Without a name there is nothing to record:
+// whatever lies under the planned one may be another program's.
 bool VideoConvertBar::takeOutput()
 {
-    if (animatedOutput()) {
-        const QString written = m_converter ? m_converter->WrittenPath() : QString();
-        if (m_videoItem && !written.isEmpty())
-            m_videoItem->outputPath = written;
-        return true;
-    }
-    // A still job that stored no picture did not convert anything.
-    const QString named = m_stills.holdsStills() ? m_stills.commit() : QString();
-    if (named.isEmpty() || !m_videoItem)
+    const QString written = m_converter ? m_converter->WrittenPath() : QString();
+    if (!m_videoItem || written.isEmpty())
         return false;
-    m_videoItem->outputDir = named + QLatin1Char('/');
+    if (animatedOutput())
+        m_videoItem->outputPath = written;
+    else
+        m_videoItem->outputDir = written + QLatin1Char('/');
     return true;
 }
 
@@ -316,8 +303,8 @@ QString VideoConvertBar::getOutputPath() const
 void VideoConvertBar::removeOwnOutput()
 {
     // An output that did not end well never reached its name: whatever is there is not
-    // ours. Only the stills' working folder is.
-    m_stills.discard();
+    // ours. Its working file or folder goes with its converter.
+    releaseConverter();
 }
 
 bool VideoConvertBar::removeOutPutDir()

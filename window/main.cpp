@@ -3,10 +3,12 @@
 #include "folderlauncher.h"
 #include "logindpower.h"
 #include "mainwindow.h"
+#include "qconverteroperate.h"
 #include "qianyutil.h"
 #include "skinfont.h"
 #include "storenotice.h"
 #include "zvhistorythumbnail.h"
+#include "zvlpconverter.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -41,6 +43,8 @@ int main(int argc, char *argv[])
     StoreNotice::Install();
     // Pictures of history entries gone in earlier runs would otherwise pile up.
     ZVHistoryThumbnail::removeUnnamed();
+    // What a crashed run left beside the outputs goes now, not at the next conversion.
+    ZVLPConverter::RemoveLeftovers(QConverterOperate::getConverterPath());
     MainWindow window;
     window.show();
     // Start-up checks of an installed copy wait for this line.

@@ -6,7 +6,9 @@
 #include <memory>
 #include <thread>
 #include <climits>
-#include <utime.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <webp/demux.h>
 
 #include "animationfiles.h"
@@ -198,6 +200,17 @@ bool writeFile(const QString &path, const QByteArray &bytes, int ageDays = 0)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
            && file.setFileTime(QDateTime::currentDateTime().addDays(-ageDays), QFileDevice::FileModificationTime);
+}
+
+// Holds the lock a running job holds on its working file or folder; the descriptor.
+int holdAsRunning(const QString &path)
+{
+    const int descriptor = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
 }
 
 // Working files, ours or not, left in a folder.
@@ -612,8 +625,8 @@ private slots:
     }
 
     // The job writes only a working file it made itself: a file or a link under the old
-    // working name is left alone, and of the recognisable working files only those of a
-    // killed run, older than a day, are cleared away.
+    // working name is left alone, and of the recognisable working files only those no
+    // running job holds are cleared away, at once.
     void touchesOnlyItsOwnWorkingFile()
     {
         const QString folder = m_dir.filePath("shared");
@@ -623,8 +636,10 @@ private slots:
         const QString killed = folder + "/z.gif.glintora-0a1b2c3d.part";
         const QString running = folder + "/z.gif.glintora-9z8y7x6w.part";
         const QString killedLongName = folder + "/.glintora-4e5f6g7h.part";
-        QVERIFY(writeFile(users, "mine", 2) && writeFile(text, "text") && writeFile(killed, "gone", 2)
-                && writeFile(running, "kept") && writeFile(killedLongName, "gone", 2));
+        QVERIFY(writeFile(users, "mine", 2) && writeFile(text, "text") && writeFile(killed, "gone")
+                && writeFile(running, "kept") && writeFile(killedLongName, "gone"));
+        const int runningLock = holdAsRunning(running);
+        QVERIFY(runningLock >= 0);
         QVERIFY(QFile::link(text, folder + "/out.gif.part"));
         Settings gif;
         gif.rateNum = 10;
@@ -639,27 +654,37 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
                  QStringList({"notes.txt", "out.gif", "out.gif.part", "y.gif", "y.gif.part",
                               "z.gif.glintora-9z8y7x6w.part"}));
+        ::close(runningLock);
     }
 
-    // A name that fits the folder is writable, however little room it leaves for a working name.
+    // A name that fits the folder is writable, however little room it leaves for a working
+    // name; a longer one is cut between characters until it fits.
     void writesUnderTheLongestNames_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("format");
-        QTest::newRow("latin gif") << QString(251, QLatin1Char('l')) + ".gif" << QByteArray("gif");
-        QTest::newRow("cjk webp") << QString(83, QChar(0x5199)) + ".webp" << QByteArray("webp");
+        QTest::addColumn<QString>("written");
+        const QString latin(251, QLatin1Char('l'));
+        QTest::newRow("latin gif") << latin + ".gif" << QByteArray("gif") << latin + ".gif";
+        QTest::newRow("cjk webp") << QString(83, QChar(0x5199)) + ".webp" << QByteArray("webp")
+                                  << QString(83, QChar(0x5199)) + ".webp";
+        QTest::newRow("latin webp cut") << latin + ".webp" << QByteArray("webp") << latin.left(250) + ".webp";
+        QTest::newRow("cjk gif cut") << QString(85, QChar(0x5199)) + ".gif" << QByteArray("gif")
+                                     << QString(83, QChar(0x5199)) + ".gif";
     }
 
     void writesUnderTheLongestNames()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, format);
-        const QString folder = m_dir.filePath("long-" + format);
+        QFETCH(QString, written);
+        const QString folder = m_dir.filePath(QString("long-%1").arg(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(name.toUtf8().size() >= 254);
         const Outcome outcome = convertFile(m_portrait, folder + "/" + name, format.constData(), Settings());
         QVERIFY(outcome.finished && !outcome.failed);
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({name}));
+        QCOMPARE(outcome.written, folder + "/" + written);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({written}));
     }
 
     // Something put under the output's name while the job ran keeps it; the output takes the
@@ -671,6 +696,8 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::newRow("free name") << "race.gif" << QStringList({"race.gif"}) << "race(1).gif";
         QTest::newRow("numbered name") << "race(1).gif" << QStringList({"race(1).gif", "race(2).gif"}) << "race(3).gif";
+        const QString longest(251, QLatin1Char('r'));
+        QTest::newRow("longest name") << longest + ".gif" << QStringList({longest + ".gif"}) << longest.left(248) + "(1).gif";
     }
 
     void neverReplacesWhatAppearedMeanwhile()
@@ -691,8 +718,9 @@ private slots:
         QVERIFY(readGif(fileBytes(outcome.written)).frames > 0);
     }
 
-    // What a killed still job left in a working folder goes after a day; a folder holding
-    // anything else stays, and the new folder is named without replacing one that exists.
+    // What a killed still job left in a working folder goes; a folder holding anything else
+    // or held by a running job stays, and the new folder is named without replacing one
+    // that exists.
     void clearsOnlyStaleWorkingFolders()
     {
         const QString folder = m_dir.filePath("stills");
@@ -702,17 +730,15 @@ private slots:
         for (const QString &working : {killed, foreign, running})
             QVERIFY(QDir().mkpath(working) && writeFile(working + "/s_001.png", "still"));
         QVERIFY(writeFile(foreign + "/notes.txt", "mine"));
-        const QDateTime old = QDateTime::currentDateTime().addDays(-2);
-        for (const QString &working : {killed, foreign}) {
-            const struct utimbuf times{old.toSecsSinceEpoch(), old.toSecsSinceEpoch()};
-            QCOMPARE(::utime(working.toUtf8().constData(), &times), 0);
-        }
+        const int runningLock = holdAsRunning(running);
+        QVERIFY(runningLock >= 0);
         QVERIFY(QDir().mkpath(folder + "/s"));
         char path[PATH_MAX];
         QVERIFY(MMC_CreateWorkingFolder((folder + "/s").toUtf8().constData(), path, sizeof path) > 0);
         QVERIFY(!QFileInfo::exists(killed));
         QCOMPARE(fileBytes(foreign + "/notes.txt"), QByteArray("mine"));
         QCOMPARE(fileBytes(running + "/s_001.png"), QByteArray("still"));
+        ::close(runningLock);
         QVERIFY(writeFile(QString::fromUtf8(path) + "/s_001.png", "new"));
         char named[PATH_MAX];
         QVERIFY(MMC_CommitWorkingFolder(path, (folder + "/s").toUtf8().constData(), named, sizeof named) > 0);

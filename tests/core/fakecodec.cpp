@@ -367,7 +367,7 @@ uint32_t MMC_ConverterGetOutputPath(MMC_Handle, char *path, uint32_t size)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
     const QByteArray &written = state().destination;
-    if (written.isEmpty() || uint32_t(written.size()) >= size)
+    if (!state().script.namesOutput || written.isEmpty() || uint32_t(written.size()) >= size)
         return 0;
     std::memcpy(path, written.constData(), size_t(written.size()) + 1);
     return uint32_t(written.size());

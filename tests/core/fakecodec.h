@@ -48,6 +48,7 @@ struct Script
     bool createConverterFails = false;
     int openResult = 1;
     int startResult = 1;
+    bool namesOutput = true; // false: a finished job reports no output path
     quint64 trackTime = 0;
 
     int mediaOpenResult = 1;

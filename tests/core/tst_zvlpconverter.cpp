@@ -37,10 +37,11 @@ private:
     TestHome m_home;
 
     // Starts a gif job on the movie route and waits for its terminal report.
-    std::vector<Report> runGif(const std::vector<Poll> &polls)
+    std::vector<Report> runGif(const std::vector<Poll> &polls, bool namesOutput = true)
     {
         FakeCodec::Script script;
         script.polls = polls;
+        script.namesOutput = namesOutput;
         FakeCodec::reset(script);
         Reports reports;
         ZVLPConverter converter;
@@ -94,15 +95,18 @@ private slots:
     void failureIsReportedOnceAsFailed_data()
     {
         QTest::addColumn<std::vector<Poll>>("polls");
+        QTest::addColumn<bool>("named");
 
-        QTest::newRow("failed without finishing") << std::vector<Poll>{{0, 0, 10, 100}, {0, 1, 20, 100}};
-        QTest::newRow("finished but failed") << std::vector<Poll>{{0, 0, 10, 100}, {1, 1, 100, 100}};
+        QTest::newRow("failed without finishing") << std::vector<Poll>{{0, 0, 10, 100}, {0, 1, 20, 100}} << true;
+        QTest::newRow("finished but failed") << std::vector<Poll>{{0, 0, 10, 100}, {1, 1, 100, 100}} << true;
+        QTest::newRow("finished under no name") << std::vector<Poll>{{0, 0, 10, 100}, {1, 0, 100, 100}} << false;
     }
 
     void failureIsReportedOnceAsFailed()
     {
         QFETCH(std::vector<Poll>, polls);
-        const std::vector<Report> reports = runGif(polls);
+        QFETCH(bool, named);
+        const std::vector<Report> reports = runGif(polls, named);
         QVERIFY(!reports.empty());
         QCOMPARE(reports.back(), Report(0, convertFailed));
         for (size_t i = 0; i + 1 < reports.size(); ++i)

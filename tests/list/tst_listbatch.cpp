@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 using Power = ZvCommonInterface::PowerAction;
@@ -196,6 +197,30 @@ private slots:
         QVERIFY(QFileInfo::exists(m_root + "clip%1"));
     }
 
+    // Each still of a long-named row has a name the folder can hold, and the history
+    // records the folder really written.
+    void longNameFitsEveryStill()
+    {
+        setAfterBatch("0");
+        choose("png");
+        const QString name(250, QChar(0x5199));
+        auto pane = paneWith({QString(80, QChar(0x5199)) + ".mov"});
+        pane->rows().first()->videoItem()->fileName = name + ".mov";
+        ModalWatchdog dog;
+        pane->OnStartToCoverter();
+        QTRY_VERIFY_WITH_TIMEOUT(pane->rows().isEmpty() || !dog.failures().isEmpty(), 120000);
+        GLINTORA_VERIFY_WATCHDOG(dog);
+        const QString folder = m_root + QString(85, QChar(0x5199));
+        const QStringList stills = QDir(folder).entryList(QDir::Files);
+        QVERIFY2(!stills.isEmpty(), qPrintable(folder));
+        QCOMPARE(stills.first(), QString(80, QChar(0x5199)) + "_001.png");
+        QList<convertedInfo *> records;
+        QVideoSettingXml::analysisConvertedInfo(&records);
+        QVERIFY(std::any_of(records.cbegin(), records.cend(),
+                            [&](const convertedInfo *record) { return record->convertedPath == folder + "/"; }));
+        qDeleteAll(records);
+    }
+
     // A stopped animation leaves alone a file that appeared under its name meanwhile.
     void stopKeepsAFileTheJobNeverWrote()
     {
@@ -239,6 +264,8 @@ private slots:
         const QString longer = ListFixture::movie(freshFolder(), "long.mov", 10.0);
         QVERIFY2(!longer.isEmpty(), qPrintable(TestMedia::lastError()));
         auto pane = paneWith({"taken.mov"}, longer);
+        // A failing job ends in a message: rejected and reported, instead of a hang.
+        ModalWatchdog dog;
         pane->OnStartToCoverter();
         pane->OnConverterTimer();
         QCOMPARE(pane->rows().first()->getConvertState(), int(BarConverting));
@@ -248,7 +275,8 @@ private slots:
         QFile mine(m_root + planted);
         QVERIFY(mine.open(QIODevice::WriteOnly) && mine.write("mine") == 4);
         mine.close();
-        QTRY_VERIFY_WITH_TIMEOUT(pane->rows().isEmpty(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->rows().isEmpty() || !dog.failures().isEmpty(), 120000);
+        GLINTORA_VERIFY_WATCHDOG(dog);
         QVERIFY(mine.open(QIODevice::ReadOnly) && mine.readAll() == "mine");
         QVERIFY(QFileInfo::exists(format == "gif" ? m_root + recorded : m_root + recorded + "taken_001.png"));
         QList<convertedInfo *> records;
@@ -346,6 +374,45 @@ private slots:
                        && shown.startsWith("Failed: The output folder");
             }));
         }
+    }
+
+    // Stills the system refuses a folder for say its reason, as an animation does.
+    void stillsSayWhyTheFolderRefusedThem()
+    {
+        setAfterBatch("0");
+        choose("png");
+        QConverterOperate::setConverterPath("/proc/");
+        auto pane = paneWith({"refused.mov"});
+        QString failures;
+        ModalWatchdog dog;
+        expectFailures(dog, failures);
+        pane->OnStartToCoverter();
+        QTRY_VERIFY_WITH_TIMEOUT(!failures.isEmpty(), 120000);
+        const QString reason = pane->rows().first()->failureReason();
+        QVERIFY2(reason.startsWith("The movie could not be written to the folder /proc: "), qPrintable(reason));
+    }
+
+    // What a row says of an output the system refused, and of a folder gone meanwhile.
+    void writeFailureTexts_data()
+    {
+        QTest::addColumn<int>("systemError");
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<QString>("text");
+        const QString refused = "The movie could not be written to the folder %1: %2.";
+        QTest::newRow("too large") << EFBIG << true << refused.arg("%1", qt_error_string(EFBIG));
+        QTest::newRow("disk full") << ENOSPC << true << refused.arg("%1", qt_error_string(ENOSPC));
+        QTest::newRow("folder gone") << ENOENT << false << QString("The output folder %1 no longer exists.");
+        QTest::newRow("name gone") << ENOENT << true << refused.arg("%1", qt_error_string(ENOENT));
+    }
+
+    void writeFailureTexts()
+    {
+        QFETCH(int, systemError);
+        QFETCH(bool, folderExists);
+        QFETCH(QString, text);
+        const QString folder = freshFolder() + "/out";
+        QVERIFY(!folderExists || QDir().mkpath(folder));
+        QCOMPARE(VideoConvertBar::writeFailureText(systemError, folder), text.arg(folder));
     }
 
     void afterBatchAction_data()
