@@ -13,6 +13,7 @@
 #endif
 
 #include "codecids.h"
+#include "colourchain.h"
 #include "convert/moviewriter.h"
 #include "convert/passclock.h"
 #include "convert/shownframes.h"
@@ -462,7 +463,7 @@ std::string ConversionJob::pictureChain() const
 std::string ConversionJob::workerChain() const
 {
     // A resize converts in the same step, interpolating chroma at full size.
-    const std::string chain = pictureChain();
+    const std::string chain = chained(pictureChain(), srgbChain());
     return resizes() ? chain : FrameFilter::convertingAfter(chain);
 }
 
@@ -470,7 +471,13 @@ std::string ConversionJob::videoChain() const
 {
     // Choosing frames by time before turning them gives the same frames, and the
     // worker passes split the chain there.
-    return chained(rateChain(), pictureChain());
+    return chained(rateChain(), chained(pictureChain(), srgbChain()));
+}
+
+std::string ConversionJob::srgbChain() const
+{
+    // Last, on the fewest pixels.
+    return ColourChain::toSrgb(m_source->videoParams());
 }
 
 bool ConversionJob::runWorkerPass(uint64_t progressBase, const std::function<bool(AVFrame *, AVRational)> &deliver)
@@ -633,8 +640,14 @@ bool ConversionJob::runGif()
     // The palette is cut and indexed while mapping starts (and the second pass decodes);
     // mappers wait for it before their first frame. The counters go as soon as the cut is done.
     PaletteMapper mapper;
+    // Colours are counted and mapped as the source has them; the palette the GIF shows
+    // holds them in sRGB, which costs nothing per pixel.
+    const VideoParams colours = m_source->videoParams();
+    const bool showsSrgb = !srgbChain().empty();
+    std::array<uint32_t, 256> shown{};
     const std::shared_future<bool> paletteReady = std::async(std::launch::async, [&] {
-        const bool made = statistics->makePalette(palette.get()) && mapper.setPalette(palette.get());
+        const bool made = statistics->makePalette(palette.get()) && mapper.setPalette(palette.get())
+                          && (!showsSrgb || ColourChain::convertPalette(colours, palette.get(), shown));
         statistics.reset();
         return made;
     });
@@ -671,6 +684,8 @@ bool ConversionJob::runGif()
                                       [&](const AVFrame *band) { return mapper.addRows(worker.mapping, band); })
                 || !mapper.finish(worker.mapping))
                 return false;
+            if (showsSrgb)
+                std::memcpy(mapped->data[1], shown.data(), sizeof(shown));
             av_frame_free(&item.frame);
             item.frame = mapped.release();
             return true;

@@ -120,6 +120,8 @@ private:
     bool resizes() const;
     // The per-frame part: turning upright and resizing.
     std::string pictureChain() const;
+    // Shows the source's colours in sRGB; "" where they already are.
+    std::string srgbChain() const;
     // The per-frame part as workers run it, each on whole frames.
     std::string workerChain() const;
     std::string videoChain() const;

@@ -405,6 +405,43 @@ private slots:
                      qPrintable(QString("%1,%2,%3,%4").arg(centre[0]).arg(centre[1]).arg(centre[2]).arg(centre[3])));
     }
 
+    // Phones record in Display P3: its values written as sRGB's would make this red about
+    // 207,68,49. Each family converts its own way: GIF palettes, WebP and still pictures.
+    void showsWideColoursInSrgb_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("gif") << QByteArray("gif");
+        QTest::newRow("webp") << QByteArray("webp");
+        QTest::newRow("png") << QByteArray("png");
+    }
+
+    void showsWideColoursInSrgb()
+    {
+        QFETCH(QByteArray, format);
+        const QString source = TestMedia::encodedClip(
+            m_dir.path(), "p3.mkv",
+            "color=c=0xE03020:size=64x64:rate=10:duration=0.5,format=gbrp,zscale=p=smpte432:t=709:pin=709:tin=709,"
+            "format=gbrp,scale=out_color_matrix=bt601:out_range=pc,format=yuvj420p",
+            {"-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuvj420p", "-color_primaries", "smpte432", "-color_trc",
+             "bt709", "-colorspace", "smpte170m", "-color_range", "pc"});
+        QVERIFY2(!source.isEmpty(), qPrintable(TestMedia::lastError()));
+        Settings settings;
+        QImage picture;
+        if (format == "png") {
+            StillSink sink;
+            QVERIFY(convertStills(source, format, settings, sink).finished && !sink.images.isEmpty());
+            picture = QImage::fromData(sink.images.first());
+        } else {
+            settings.codec = format == "gif" ? MMC_CODEC_GIF : MMC_CODEC_WEBP;
+            const QString out = m_dir.filePath("p3." + format);
+            QVERIFY(!convertFile(source, out, format, settings).failed);
+            picture = grabFrame(out);
+        }
+        const QRgb centre = picture.pixel(32, 32);
+        QVERIFY2(qAbs(qRed(centre) - 0xE0) <= 6 && qAbs(qGreen(centre) - 0x30) <= 6 && qAbs(qBlue(centre) - 0x20) <= 6,
+                 qPrintable(QString("%1,%2,%3").arg(qRed(centre)).arg(qGreen(centre)).arg(qBlue(centre))));
+    }
+
     void handsEveryFrameAsAStill_data()
     {
         QTest::addColumn<QString>("source");
