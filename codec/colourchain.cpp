@@ -1,9 +1,5 @@
 #include "colourchain.h"
 
-#include <cstring>
-
-#include "framefilter.h"
-
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
@@ -57,27 +53,4 @@ std::string ColourChain::toSrgb(const VideoParams &source)
         return "";
     // Colours beyond sRGB's gamut are clipped per channel.
     return inputOf(source) + ":p=709:t=709" + kRgbOutput;
-}
-
-bool ColourChain::convertPalette(const VideoParams &source, const AVFrame *palette, std::array<uint32_t, 256> &shown)
-{
-    VideoParams params = source;
-    params.format = AVPixelFormat(palette->format);
-    params.width = palette->width;
-    params.height = palette->height;
-    FramePtr converted(av_frame_clone(palette));
-    FrameFilter filter(1);
-    if (palette->format != AV_PIX_FMT_BGRA || palette->width * palette->height != int(shown.size()) || !converted
-        || !filter.build(params, toSrgb(params), AV_PIX_FMT_BGRA) || !filter.transform(converted.get()))
-        return false;
-    constexpr uint32_t kAlpha = 0xFF000000;
-    for (int i = 0; i < int(shown.size()); ++i) {
-        const auto entry = [i](const AVFrame *picture) {
-            uint32_t colour = 0;
-            std::memcpy(&colour, picture->data[0] + (i / picture->width) * picture->linesize[0] + (i % picture->width) * 4, 4);
-            return colour;
-        };
-        shown[size_t(i)] = (entry(converted.get()) & ~kAlpha) | (entry(palette) & kAlpha);
-    }
-    return true;
 }

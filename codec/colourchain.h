@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 
 #include "source/mediasource.h"
@@ -15,7 +13,4 @@ public:
     // Steps from pictures of the source's colours, ending in planar RGB; "" for BT.709,
     // sRGB or untagged pictures, which pass as they always did.
     static std::string toSrgb(const VideoParams &source);
-    // A BGRA palette picture of the source's colours as the 256 sRGB entries it shows,
-    // in reading order, each keeping its alpha.
-    static bool convertPalette(const VideoParams &source, const AVFrame *palette, std::array<uint32_t, 256> &shown);
 };

@@ -628,10 +628,12 @@ bool ConversionJob::runGif()
     // holds more than a frame or two however long the movie is.
     FramePtr palette(av_frame_alloc());
     const int threads = OrderedWorkers::defaultThreads(8);
-    // A resize comes first and ends in small BGRA pictures, which are what is kept;
-    // without one, workers turn and convert their pictures a band at a time.
-    const std::string chain = resizes() ? pictureChain() : std::string();
-    const int rotation = resizes() ? 0 : m_source->rotation();
+    // A resize or a conversion to sRGB comes first and ends in BGRA pictures, which are
+    // what is kept; without either, workers turn and convert their pictures a band at a time.
+    const std::string srgb = srgbChain();
+    const bool converts = resizes() || !srgb.empty();
+    const std::string chain = converts ? chained(pictureChain(), srgb) : std::string();
+    const int rotation = converts ? 0 : m_source->rotation();
     auto statistics = std::make_unique<ColourStatistics>();
     KeptFrames kept(m_keptFrameLimit, expectedFrames());
     if (!palette || !countColours(threads, chain, rotation, *statistics, kept))
@@ -640,14 +642,8 @@ bool ConversionJob::runGif()
     // The palette is cut and indexed while mapping starts (and the second pass decodes);
     // mappers wait for it before their first frame. The counters go as soon as the cut is done.
     PaletteMapper mapper;
-    // Colours are counted and mapped as the source has them; the palette the GIF shows
-    // holds them in sRGB, which costs nothing per pixel.
-    const VideoParams colours = m_source->videoParams();
-    const bool showsSrgb = !srgbChain().empty();
-    std::array<uint32_t, 256> shown{};
     const std::shared_future<bool> paletteReady = std::async(std::launch::async, [&] {
-        const bool made = statistics->makePalette(palette.get()) && mapper.setPalette(palette.get())
-                          && (!showsSrgb || ColourChain::convertPalette(colours, palette.get(), shown));
+        const bool made = statistics->makePalette(palette.get()) && mapper.setPalette(palette.get());
         statistics.reset();
         return made;
     });
@@ -684,8 +680,6 @@ bool ConversionJob::runGif()
                                       [&](const AVFrame *band) { return mapper.addRows(worker.mapping, band); })
                 || !mapper.finish(worker.mapping))
                 return false;
-            if (showsSrgb)
-                std::memcpy(mapped->data[1], shown.data(), sizeof(shown));
             av_frame_free(&item.frame);
             item.frame = mapped.release();
             return true;
