@@ -600,6 +600,8 @@ bool ConversionJob::countColours(int threads, const std::string &chain, int rota
 {
     // Counting colours is as slow as mapping them, so workers count whole frames side by side.
     std::vector<GifWorker> counters(static_cast<size_t>(threads));
+    for (GifWorker &counter : counters)
+        counter.bands.setColours(chain.empty() ? srgbChain() : std::string());
     OrderedWorkers counting(
         threads,
         [&](int index, OrderedWorkers::Item &item) {
@@ -628,12 +630,10 @@ bool ConversionJob::runGif()
     // holds more than a frame or two however long the movie is.
     FramePtr palette(av_frame_alloc());
     const int threads = OrderedWorkers::defaultThreads(8);
-    // A resize or a conversion to sRGB comes first and ends in BGRA pictures, which are
-    // what is kept; without either, workers turn and convert their pictures a band at a time.
-    const std::string srgb = srgbChain();
-    const bool converts = resizes() || !srgb.empty();
-    const std::string chain = converts ? chained(pictureChain(), srgb) : std::string();
-    const int rotation = converts ? 0 : m_source->rotation();
+    // A resize comes first and ends in small BGRA pictures in sRGB, which are what is kept;
+    // without one, workers turn and convert their pictures a band at a time.
+    const std::string chain = resizes() ? chained(pictureChain(), srgbChain()) : std::string();
+    const int rotation = resizes() ? 0 : m_source->rotation();
     auto statistics = std::make_unique<ColourStatistics>();
     KeptFrames kept(m_keptFrameLimit, expectedFrames());
     if (!palette || !countColours(threads, chain, rotation, *statistics, kept))
@@ -667,6 +667,8 @@ bool ConversionJob::runGif()
     const std::string mappingChain = decodeAgain ? chain : std::string();
     const int mapperCount = std::max(1, threads - 2);
     std::vector<GifWorker> mappers(static_cast<size_t>(mapperCount));
+    for (GifWorker &worker : mappers)
+        worker.bands.setColours(chain.empty() ? srgbChain() : std::string());
     OrderedWorkers mapping(
         mapperCount,
         [&](int index, OrderedWorkers::Item &item) {
