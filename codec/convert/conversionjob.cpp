@@ -451,7 +451,8 @@ bool ConversionJob::resizes() const
 
 std::string ConversionJob::pictureChain() const
 {
-    std::string chain = FrameFilter::rotationChain(m_source->rotation());
+    // Colours are converted at full size, so the resize sees full chroma in RGB.
+    std::string chain = chained(FrameFilter::rotationChain(m_source->rotation()), srgbChain());
     if (resizes()) {
         const std::string size = std::to_string(m_settings.width) + ":" + std::to_string(m_settings.height);
         chain += std::string(chain.empty() ? "" : ",") + "scale=" + size
@@ -463,7 +464,7 @@ std::string ConversionJob::pictureChain() const
 std::string ConversionJob::workerChain() const
 {
     // A resize converts in the same step, interpolating chroma at full size.
-    const std::string chain = chained(pictureChain(), srgbChain());
+    const std::string chain = pictureChain();
     return resizes() ? chain : FrameFilter::convertingAfter(chain);
 }
 
@@ -471,12 +472,11 @@ std::string ConversionJob::videoChain() const
 {
     // Choosing frames by time before turning them gives the same frames, and the
     // worker passes split the chain there.
-    return chained(rateChain(), chained(pictureChain(), srgbChain()));
+    return chained(rateChain(), pictureChain());
 }
 
 std::string ConversionJob::srgbChain() const
 {
-    // Last, on the fewest pixels.
     return ColourChain::toSrgb(m_source->videoParams());
 }
 
@@ -632,7 +632,7 @@ bool ConversionJob::runGif()
     const int threads = OrderedWorkers::defaultThreads(8);
     // A resize comes first and ends in small BGRA pictures in sRGB, which are what is kept;
     // without one, workers turn and convert their pictures a band at a time.
-    const std::string chain = resizes() ? chained(pictureChain(), srgbChain()) : std::string();
+    const std::string chain = resizes() ? pictureChain() : std::string();
     const int rotation = resizes() ? 0 : m_source->rotation();
     auto statistics = std::make_unique<ColourStatistics>();
     KeptFrames kept(m_keptFrameLimit, expectedFrames());

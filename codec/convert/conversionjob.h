@@ -118,7 +118,7 @@ private:
     // The temporal part of the chain, which sees every frame in order.
     std::string rateChain() const;
     bool resizes() const;
-    // The per-frame part: turning upright and resizing.
+    // The per-frame part: turning upright, showing in sRGB and resizing.
     std::string pictureChain() const;
     // Shows the source's colours in sRGB; "" where they already are.
     std::string srgbChain() const;
