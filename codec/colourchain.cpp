@@ -46,8 +46,7 @@ std::string ColourChain::toSrgb(const VideoParams &source)
     if (highDynamicRange(source.transfer))
         // Tone mapped in linear light with Hable's filmic curve, which keeps highlights
         // apart where a clip would flatten them; 100 cd/m2 is SDR's white.
-        return inputOf(source)
-               + ":t=linear:npl=100,format=gbrpf32le,zscale=p=709,tonemap=tonemap=hable:desat=0,zscale=t=709"
+        return inputOf(source) + ":p=709:t=linear:npl=100,format=gbrpf32le,tonemap=tonemap=hable:desat=0,zscale=t=709"
                + kRgbOutput;
     if (!widePrimaries(source.primaries))
         return "";
