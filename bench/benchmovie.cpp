@@ -15,6 +15,7 @@ namespace {
 
 const std::vector<std::string> kPortraitHevc{"-c:v", "libx265", "-x265-params", "log-level=error", "-tag:v", "hvc1",
                                              "-preset", "fast", "-pix_fmt", "yuv420p"};
+const std::vector<std::string> kAac{"-c:a", "aac"};
 const std::vector<std::string> kAvc{"-c:v", "libx264", "-preset", "fast", "-pix_fmt", "yuv420p"};
 
 // Noise survives coding only at a phone's high bitrates, not at the encoders' defaults.
@@ -24,23 +25,34 @@ std::vector<std::string> withQuality(std::vector<std::string> video, int crf)
     return video;
 }
 
-// `source` is a lavfi graph of the given length.
+std::vector<std::string> withArguments(std::vector<std::string> video, const std::vector<std::string> &more)
+{
+    video.insert(video.end(), more.begin(), more.end());
+    return video;
+}
+
+// `source` is a lavfi graph of the given length; `sound` the encoder arguments of a
+// tone beside it, none when empty. `remux` comes before the output of the final copy.
 bool makeMovieFrom(const std::string &path, const std::string &source, int seconds,
-                   const std::vector<std::string> &video, bool sound, const std::string &rotate)
+                   const std::vector<std::string> &video, const std::vector<std::string> &sound,
+                   const std::string &rotate, const std::vector<std::string> &remux = {"-c", "copy"})
 {
     struct stat info {};
     if (stat(path.c_str(), &info) == 0 && info.st_size > 0)
         return true;
     const std::string length = std::to_string(seconds);
     std::vector<std::string> arguments{"-f", "lavfi", "-i", source};
-    if (sound)
-        arguments.insert(arguments.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + length,
-                                           "-c:a", "aac"});
+    if (!sound.empty()) {
+        arguments.insert(arguments.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + length});
+        arguments.insert(arguments.end(), sound.begin(), sound.end());
+    }
     arguments.insert(arguments.end(), video.begin(), video.end());
     const std::string coded = path + ".coded.mov";
     arguments.push_back(coded);
-    const bool made = ffmpeg(arguments)
-                      && ffmpeg({"-i", coded, "-c", "copy", "-metadata:s:v:0", "rotate=" + rotate, path});
+    std::vector<std::string> copy{"-i", coded};
+    copy.insert(copy.end(), remux.begin(), remux.end());
+    copy.insert(copy.end(), {"-metadata:s:v:0", "rotate=" + rotate, path});
+    const bool made = ffmpeg(arguments) && ffmpeg(copy);
     std::remove(coded.c_str());
     return made;
 }
@@ -52,7 +64,7 @@ bool makeMovie(const std::string &path, int seconds, const std::vector<std::stri
 {
     const std::string source =
         "testsrc2=size=1920x1440:rate=30:duration=" + std::to_string(seconds) + ",noise=alls=30:allf=t+u";
-    return makeMovieFrom(path, source, seconds, video, sound, rotate);
+    return makeMovieFrom(path, source, seconds, video, sound ? kAac : std::vector<std::string>(), rotate);
 }
 
 bool makePortraitMovie(const std::string &path, int seconds)
@@ -64,7 +76,7 @@ bool makeSmoothMovie(const std::string &path, int seconds)
 {
     const std::string source =
         "gradients=size=1920x1440:rate=30:nb_colors=4:seed=7:speed=0.02:duration=" + std::to_string(seconds);
-    return makeMovieFrom(path, source, seconds, kPortraitHevc, true, "90");
+    return makeMovieFrom(path, source, seconds, kPortraitHevc, kAac, "90");
 }
 
 bool makeStillBackgroundMovie(const std::string &path, int seconds)
@@ -73,7 +85,7 @@ bool makeStillBackgroundMovie(const std::string &path, int seconds)
         "gradients=size=1920x1440:rate=30,trim=end_frame=1,loop=loop=-1:size=1,setpts=N/30/TB[background];"
         "testsrc2=size=240x240:rate=30[subject];[background][subject]overlay=x=t*500:y=600,trim=duration="
         + std::to_string(seconds);
-    return makeMovieFrom(path, source, seconds, kPortraitHevc, false, "90");
+    return makeMovieFrom(path, source, seconds, kPortraitHevc, {}, "90");
 }
 
 bool makeTexturedStillMovie(const std::string &path, int seconds)
@@ -83,7 +95,7 @@ bool makeTexturedStillMovie(const std::string &path, int seconds)
         "setpts=N/30/TB[background];testsrc2=size=240x240:rate=30,split[first][second];"
         "[background][first]overlay=x=t*300:y=50[one];[one][second]overlay=x=1600-t*300:y=1100,trim=duration="
         + std::to_string(seconds);
-    return makeMovieFrom(path, source, seconds, kPortraitHevc, false, "90");
+    return makeMovieFrom(path, source, seconds, kPortraitHevc, {}, "90");
 }
 
 bool makeNoisyStillMovie(const std::string &path, int seconds)
@@ -93,14 +105,14 @@ bool makeNoisyStillMovie(const std::string &path, int seconds)
         "loop=loop=-1:size=1,setpts=N/30/TB[background];testsrc2=size=240x240:rate=30[subject];"
         "[background][subject]overlay=x=t*400:y=500,noise=alls=6:allf=t,trim=duration="
         + std::to_string(seconds);
-    return makeMovieFrom(path, source, seconds, withQuality(kPortraitHevc, 20), true, "90");
+    return makeMovieFrom(path, source, seconds, withQuality(kPortraitHevc, 20), kAac, "90");
 }
 
 bool makeDarkNoisyMovie(const std::string &path, int seconds)
 {
     const std::string source = "testsrc2=size=1920x1440:rate=30:duration=" + std::to_string(seconds)
                                + ",lutyuv=y=val*0.25+8,noise=alls=24:allf=t";
-    return makeMovieFrom(path, source, seconds, withQuality(kPortraitHevc, 26), true, "90");
+    return makeMovieFrom(path, source, seconds, withQuality(kPortraitHevc, 26), kAac, "90");
 }
 
 bool makeScreenMovie(const std::string &path, int seconds)
@@ -115,12 +127,45 @@ bool makeScreenMovie(const std::string &path, int seconds)
     const std::string source = screen + "[screen];color=c=black:size=18x28:rate=30[pointer];"
                                         "[screen][pointer]overlay=x=200+t*400:y=300+t*150,trim=duration="
                                + std::to_string(seconds);
-    return makeMovieFrom(path, source, seconds, kAvc, false, "0");
+    return makeMovieFrom(path, source, seconds, kAvc, {}, "0");
 }
 
 bool makeNoisyBarsMovie(const std::string &path, int seconds)
 {
     const std::string source =
         "smptehdbars=size=1080x1920:rate=60:duration=" + std::to_string(seconds) + ",noise=alls=8:allf=t+u";
-    return makeMovieFrom(path, source, seconds, withQuality(kAvc, 16), false, "0");
+    return makeMovieFrom(path, source, seconds, withQuality(kAvc, 16), {}, "0");
+}
+
+bool makePhoneLikeMovie(const std::string &path, int seconds)
+{
+    // Frames alternately 1/30 and 1/24 s apart.
+    const std::string source = "testsrc2=size=1920x1440:rate=30:duration=" + std::to_string(seconds)
+                               + ",noise=alls=12:allf=t,settb=1/600,setpts=floor(N/2)*45+mod(N\\,2)*20";
+    const std::vector<std::string> video = withArguments(
+        kPortraitHevc, {"-fps_mode", "passthrough", "-video_track_timescale", "600", "-timecode", "00:00:00:00"});
+    // B-frames make the muxer write edit lists; the copy adds the second timecode track.
+    return makeMovieFrom(path, source, seconds, video, {"-c:a", "pcm_s16le", "-ac", "1"}, "90",
+                         {"-map", "0:v", "-map", "0:a", "-map", "0:d", "-map", "0:d", "-c", "copy",
+                          "-video_track_timescale", "600"});
+}
+
+bool makeDisplayP3Movie(const std::string &path, int seconds)
+{
+    const std::string source =
+        "testsrc2=size=1920x1440:rate=30:duration=" + std::to_string(seconds) + ",noise=alls=8:allf=t";
+    const std::vector<std::string> video =
+        withArguments(kPortraitHevc, {"-color_primaries", "smpte432", "-color_trc", "bt709", "-colorspace",
+                                      "smpte170m", "-color_range", "pc"});
+    return makeMovieFrom(path, source, seconds, video, kAac, "90");
+}
+
+bool makeHlgMovie(const std::string &path, int seconds)
+{
+    const std::string source =
+        "testsrc2=size=1920x1440:rate=30:duration=" + std::to_string(seconds) + ",noise=alls=8:allf=t";
+    const std::vector<std::string> video{"-c:v", "libx265", "-x265-params", "log-level=error", "-tag:v", "hvc1",
+                                         "-preset", "fast", "-pix_fmt", "yuv420p10le", "-color_primaries", "bt2020",
+                                         "-color_trc", "arib-std-b67", "-colorspace", "bt2020nc", "-color_range", "tv"};
+    return makeMovieFrom(path, source, seconds, video, kAac, "90");
 }

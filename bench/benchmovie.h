@@ -43,3 +43,16 @@ bool makeScreenMovie(const std::string &path, int seconds);
 
 // Noisy colour bars at 60 fps, coded 1080x1920: every still's rows noisy; H.264 without sound.
 bool makeNoisyBarsMovie(const std::string &path, int seconds);
+
+// Like a real phone's movie: variable frame times in a 1/600 time base (27 fps on
+// average), 16-bit LPCM mono sound, two timed-metadata (timecode) tracks and edit lists;
+// HEVC, shown portrait.
+bool makePhoneLikeMovie(const std::string &path, int seconds);
+
+// Colourful, tagged as phones tag Display P3: primaries smpte432, transfer bt709,
+// matrix smpte170m, full range; HEVC with sound, shown portrait.
+bool makeDisplayP3Movie(const std::string &path, int seconds);
+
+// Colourful 10-bit HEVC tagged BT.2020 with the HLG transfer, as phones record HDR;
+// with sound, shown portrait.
+bool makeHlgMovie(const std::string &path, int seconds);

@@ -3,17 +3,22 @@
 // Prints, per job, the median ratio ours/ffmpeg of wall time and of peak memory with
 // the spread over the pairs, both sides' output sizes and their ratio, a quality figure
 // for both sides, and the targets: time and memory, and for PNG stills the output size.
-// Each movie's rows also show the floor: how long the ffmpeg tool takes only to decode
-// the movie, over its time for the job. No job that decodes every frame with FFmpeg's
-// decoders goes below it, so a time target under the floor cannot be met.
+// Each row also shows the floor: how long the ffmpeg tool takes only to decode the
+// movie, over its time for the job. No job that decodes every frame with FFmpeg's
+// decoders goes below it, so a time target under the floor cannot be met. And the time
+// to decode the reference frames alone, with our time over it. Both decodes run with
+// each pair, so they see the load the pair saw. Movies tagged with wider colours or HDR
+// get a colour figure: the mean difference, in % of full scale, of our first picture
+// from the source's first with the command line's colour management, at the output size.
+//
 //
 //   glintora_codec_bench [--runs PAIRS] [--out FOLDER] [--only JOB] [--movie KIND] [input-movie]
 //
 // --only runs the jobs whose name starts with JOB (for example "PNG"); --movie the
 // made movies whose kind starts with KIND ("portrait", "landscape", "10-bit", "smooth",
-// "still", "noisy", "dark", "screen").
+// "still", "noisy", "dark", "screen", "phone", "P3", "HLG").
 //
-// Without an input it makes eleven movies (kept in the output folder and reused): a 3 s
+// Without an input it makes fourteen movies (kept in the output folder and reused): a 3 s
 // portrait HEVC with sound, a 3 s landscape H.264, a 3 s 10-bit HEVC turned 270 degrees,
 // a 10 s portrait HEVC, whose peak memory is set against the 3 s one's, a 3 s portrait
 // HEVC of smooth gradients, as phones mostly record, a 3 s portrait HEVC where only a
@@ -21,8 +26,12 @@
 // texture, and four of what phones and screens record beyond clean pictures: a subject
 // over a still background with sensor noise, dark low light under strong noise, a
 // screen-like recording of flat colours and text, and noisy bars at 60 fps coded
-// 1080x1920. The others are 30 fps, coded 1920x1440. Both sides' outputs stay in the
-// output folder, and each row shows their sizes.
+// 1080x1920; then one laid out like a real phone movie (variable frame times in a 1/600
+// time base, LPCM mono sound, timed-metadata tracks, edit lists), and two tagged as
+// phones tag Display P3 and HLG. The others are 30 fps, coded 1920x1440. Both sides'
+// outputs stay in the output folder, and each row shows their sizes. The command line
+// gets the same colour management as we do, and the quality figures compare with the
+// managed source.
 
 #include <algorithm>
 #include <cerrno>
@@ -70,6 +79,8 @@ struct Movie
     // Most of the picture stands still: the command line's animated WebP writes little
     // but the changed rectangle, and ours has twice the usual share of its time.
     bool stillBackground = false;
+    // The command line's steps that show the movie's colours in sRGB; "" when it needs none.
+    std::string managed{};
     uint32_t width = 0;
     uint32_t height = 0;
 };
@@ -88,6 +99,8 @@ struct Outcome
     bool ok = true;
     double ourSeconds = 0;
     double refSeconds = 0;
+    double floor = 0; // plain decode over the command line's job, median of the pairs
+    double referenceDecodeSeconds = 0;
     double ourPeakMb = 0;
     double refPeakMb = 0;
     Spread time;
@@ -116,13 +129,20 @@ std::vector<Movie> makeMovies(const std::string &folder)
         {"dark noisy low light, portrait HEVC with sound, 3 s", folder + "/dark-3s.mov"},
         {"screen-like flat colours, landscape H.264, 3 s", folder + "/screen-3s.mov", true},
         {"noisy bars, 1080x1920 H.264 at 60 fps, 3 s", folder + "/bars60-3s.mov"},
+        {"phone-like variable rate, LPCM, timecode tracks, portrait HEVC, 3 s", folder + "/phone-3s.mov"},
+        {"P3-tagged portrait HEVC with sound, 3 s", folder + "/p3-3s.mov", false, "zscale=p=709:t=709:m=gbr,format=gbrp"},
+        {"HLG 10-bit portrait HEVC with sound, 3 s", folder + "/hlg-3s.mov", false,
+         "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=709,tonemap=tonemap=hable:desat=0,zscale=t=709:m=gbr,"
+         "format=gbrp"},
     };
     const bool made = makePortraitMovie(movies[0].path, 3) && makeMovie(movies[1].path, 3, avc, true, "0")
                       && makeMovie(movies[2].path, 3, hevc10, false, "270")
                       && makePortraitMovie(movies[3].path, 10) && makeSmoothMovie(movies[4].path, 3)
                       && makeStillBackgroundMovie(movies[5].path, 3) && makeTexturedStillMovie(movies[6].path, 3)
                       && makeNoisyStillMovie(movies[7].path, 3) && makeDarkNoisyMovie(movies[8].path, 3)
-                      && makeScreenMovie(movies[9].path, 3) && makeNoisyBarsMovie(movies[10].path, 3);
+                      && makeScreenMovie(movies[9].path, 3) && makeNoisyBarsMovie(movies[10].path, 3)
+                      && makePhoneLikeMovie(movies[11].path, 3) && makeDisplayP3Movie(movies[12].path, 3)
+                      && makeHlgMovie(movies[13].path, 3);
     return made ? movies : std::vector<Movie>();
 }
 
@@ -136,25 +156,32 @@ bool probe(Movie &movie)
     return opened && movie.width && movie.height;
 }
 
-std::vector<Job> jobsFor(const std::string &ours, const std::string &ref)
+// `managed`: the movie's colour steps, "" for none.
+std::vector<Job> jobsFor(const std::string &ours, const std::string &ref, const std::string &managed)
 {
+    const std::string shown = managed.empty() ? "" : managed + ",";
     const std::string graph = "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse";
+    const std::string filter = managed.empty() ? "null" : managed;
+    // Stills keep the source's frames: at a constant rate the image muxer would repeat
+    // and drop frames of a variable-rate movie.
     return {
         // As the program asks for GIFs: 10 frames a second at the source's size.
-        {"GIF, 10 fps", "gif", false, {"-an", "-lavfi", "fps=10," + graph, "-loop", "0"}, ours + "10fps.gif",
+        {"GIF, 10 fps", "gif", false, {"-an", "-lavfi", "fps=10," + shown + graph, "-loop", "0"}, ours + "10fps.gif",
          ref + "10fps.gif", Quality::Ssim, 0.08, 0.6, 0, 0, 10},
-        {"GIF, source size", "gif", false, {"-an", "-lavfi", graph, "-loop", "0"}, ours + "source.gif",
+        {"GIF, source size", "gif", false, {"-an", "-lavfi", shown + graph, "-loop", "0"}, ours + "source.gif",
          ref + "source.gif", Quality::Ssim, 0.12, 0.25},
-        {"GIF, 480 px wide", "gif", true, {"-an", "-lavfi", "scale=480:-1:flags=lanczos," + graph, "-loop", "0"},
-         ours + "480.gif", ref + "480.gif", Quality::Ssim, 0.5, 1.2},
+        {"GIF, 480 px wide", "gif", true,
+         {"-an", "-lavfi", shown + "scale=480:-1:flags=lanczos," + graph, "-loop", "0"}, ours + "480.gif",
+         ref + "480.gif", Quality::Ssim, 0.5, 1.2},
         {"WebP", "webp", false,
-         {"-an", "-pix_fmt", "yuv420p", "-c:v", "libwebp_anim", "-quality", "80", "-compression_level", "4", "-loop",
-          "0"},
+         {"-an", "-vf", filter, "-pix_fmt", "yuv420p", "-c:v", "libwebp_anim", "-quality", "80", "-compression_level",
+          "4", "-loop", "0"},
          ours + "anim.webp", ref + "anim.webp", Quality::WebpSsim, 0.3, 0.8, 1.1, 0.001},
-        {"JPEG stills", "jpeg", false, {"-an", "-pix_fmt", "yuvj420p", "-q:v", "7"}, ours + "jpeg",
+        {"JPEG stills", "jpeg", false,
+         {"-an", "-vf", filter, "-fps_mode", "passthrough", "-pix_fmt", "yuvj420p", "-q:v", "7"}, ours + "jpeg",
          ref + "jpeg/%03d.jpg", Quality::Psnr, 0.5, 1.0},
-        {"PNG stills", "png", false, {"-an", "-pix_fmt", "rgb24"}, ours + "png", ref + "png/%03d.png",
-         Quality::SamePixels, 0.5, 1.0, 1.05},
+        {"PNG stills", "png", false, {"-an", "-vf", filter, "-fps_mode", "passthrough", "-pix_fmt", "rgb24"},
+         ours + "png", ref + "png/%03d.png", Quality::SamePixels, 0.5, 1.0, 1.05},
     };
 }
 
@@ -228,27 +255,30 @@ double quality(const Job &job, const Movie &movie, bool ours)
 {
     const std::string output = ours ? job.ourOutput : job.refOutput;
     const std::vector<std::string> source{"-i", movie.path};
+    const std::string shown = movie.managed.empty() ? "" : movie.managed + ",";
     const std::string scale = job.small ? "scale=480:" + std::to_string(480 * movie.height / movie.width) + "," : "";
     const std::string rate = job.rate ? "fps=" + std::to_string(job.rate) + "," : "";
     switch (job.quality) {
     case Quality::Ssim:
         return compare({"-i", output}, source,
-                       "[0:v]settb=1,setpts=N,format=yuv420p[a];[1:v]" + rate + "settb=1,setpts=N," + scale
+                       "[0:v]settb=1,setpts=N,format=yuv420p[a];[1:v]" + shown + rate + "settb=1,setpts=N," + scale
                            + "format=yuv420p[b];[a][b]ssim",
                        "All:");
     case Quality::WebpSsim: {
         const std::vector<std::string> decoded = decodedWebp(output, output + ".rgba");
         const double value = decoded.empty() ? 0.0
                                              : compare(decoded, source,
-                                                       "[0:v]settb=1,setpts=N,format=yuv420p[a];[1:v]settb=1,setpts=N,format=yuv420p[b];"
-                                                       "[a][b]ssim",
+                                                       "[0:v]settb=1,setpts=N,format=yuv420p[a];[1:v]" + shown
+                                                           + "settb=1,setpts=N,format=yuv420p[b];[a][b]ssim",
                                                        "All:");
         std::remove((output + ".rgba").c_str());
         return value;
     }
     case Quality::Psnr:
         return compare({"-i", ours ? stillPattern(job) : output}, source,
-                       "[0:v]settb=1,setpts=N,format=yuv420p[a];[1:v]settb=1,setpts=N,format=yuv420p[b];[a][b]psnr", "average:");
+                       "[0:v]settb=1,setpts=N,format=yuv420p[a];[1:v]" + shown
+                           + "settb=1,setpts=N,format=yuv420p[b];[a][b]psnr",
+                       "average:");
     case Quality::SamePixels:
         return ours ? compare({"-i", stillPattern(job)}, {"-i", job.refOutput},
                               "[0:v]format=rgb24[a];[1:v]format=rgb24[b];[a][b]psnr", "average:")
@@ -282,11 +312,24 @@ double medianOf(const std::vector<double> &values)
     return spreadOf(values).median;
 }
 
+// The ffmpeg tool decoding the movie and no more: every picture, or only those that
+// others refer to, on as many threads as it may use.
+RunFigures decode(const Movie &movie, bool referenceFramesOnly)
+{
+    std::vector<std::string> arguments{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"};
+    if (referenceFramesOnly)
+        arguments.insert(arguments.end(), {"-threads", "16", "-skip_frame", "noref"});
+    arguments.insert(arguments.end(), {"-i", movie.path, "-an", "-f", "null", "-"});
+    return runCommand(arguments);
+}
+
 // Pairs of runs, each in a child process of its own; the side that goes first alternates.
-Outcome measurePairs(int pairs, const std::function<bool()> &ours, const std::function<bool()> &theirs)
+// Each pair is followed by the movie's two decodes.
+Outcome measurePairs(int pairs, const Movie &movie, const std::function<bool()> &ours,
+                     const std::function<bool()> &theirs)
 {
     Outcome outcome;
-    std::vector<double> ourSeconds, refSeconds, ourPeaks, refPeaks, timeRatios, memoryRatios;
+    std::vector<double> ourSeconds, refSeconds, ourPeaks, refPeaks, timeRatios, memoryRatios, floors, referenceDecodes;
     for (int i = 0; i < pairs; ++i) {
         RunFigures mine, reference;
         if (i % 2 == 0) {
@@ -296,9 +339,14 @@ Outcome measurePairs(int pairs, const std::function<bool()> &ours, const std::fu
             reference = runInChild(theirs);
             mine = runInChild(ours);
         }
-        outcome.ok = outcome.ok && mine.ok && reference.ok && reference.seconds > 0 && reference.peakKb > 0;
+        const RunFigures plain = decode(movie, false);
+        const RunFigures referenceFrames = decode(movie, true);
+        outcome.ok = outcome.ok && mine.ok && reference.ok && reference.seconds > 0 && reference.peakKb > 0 && plain.ok
+                     && referenceFrames.ok;
         if (!outcome.ok)
             return outcome;
+        floors.push_back(plain.seconds / reference.seconds);
+        referenceDecodes.push_back(referenceFrames.seconds);
         ourSeconds.push_back(mine.seconds);
         refSeconds.push_back(reference.seconds);
         ourPeaks.push_back(mine.peakKb / 1024.0);
@@ -308,6 +356,8 @@ Outcome measurePairs(int pairs, const std::function<bool()> &ours, const std::fu
     }
     outcome.ourSeconds = medianOf(ourSeconds);
     outcome.refSeconds = medianOf(refSeconds);
+    outcome.floor = medianOf(floors);
+    outcome.referenceDecodeSeconds = medianOf(referenceDecodes);
     outcome.ourPeakMb = medianOf(ourPeaks);
     outcome.refPeakMb = medianOf(refPeaks);
     outcome.time = spreadOf(timeRatios);
@@ -326,6 +376,8 @@ bool prepareFolders(const std::string &folder)
 
 struct Options
 {
+    bool help = false;
+    bool misused = false; // an option unknown or without its value, or a second movie
     int pairs = 3;
     std::string folder = "codec-bench";
     std::string input;
@@ -346,24 +398,58 @@ Options parse(int argc, char **argv)
             options.only = argv[++i];
         else if (argument == "--movie" && i + 1 < argc)
             options.kind = argv[++i];
+        else if (argument == "--help" || argument == "-h")
+            options.help = true;
+        else if (argument.compare(0, 1, "-") == 0 || !options.input.empty())
+            options.misused = true;
         else
             options.input = argument;
     }
     return options;
 }
 
-// The median time the ffmpeg tool takes to decode every picture of the movie and no more.
-double decodingSeconds(const Movie &movie, int runs)
+// Mean absolute difference, in % of full scale, of two pictures in raw RGB; negative when
+// either is missing or their sizes differ.
+double meanDifference(const std::string &first, const std::string &second)
 {
-    std::vector<double> seconds;
-    for (int i = 0; i < runs; ++i) {
-        const RunFigures run = runCommand({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", movie.path,
-                                           "-an", "-f", "null", "-"});
-        if (!run.ok)
-            return 0.0;
-        seconds.push_back(run.seconds);
-    }
-    return medianOf(seconds);
+    std::ifstream a(first, std::ios::binary), b(second, std::ios::binary);
+    const std::string x((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    const std::string y((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+    if (x.empty() || x.size() != y.size())
+        return -1.0;
+    double sum = 0;
+    for (size_t i = 0; i < x.size(); ++i)
+        sum += std::abs(int(uint8_t(x[i])) - int(uint8_t(y[i])));
+    return 100.0 * sum / (255.0 * double(x.size()));
+}
+
+// Our first picture against the source's first with the command line's colour management,
+// at the output's size; both are also kept as PNGs to look at.
+double colourDifference(const Job &job, const Movie &movie)
+{
+    const std::string ours = job.ourOutput + ".first", reference = job.ourOutput + ".managed";
+    std::vector<std::string> input{"-i", job.format == "gif" ? job.ourOutput : stillPattern(job)};
+    if (job.format == "webp")
+        input = decodedWebp(job.ourOutput, job.ourOutput + ".rgba");
+    const std::string scale = job.small ? ",scale=480:" + std::to_string(480 * movie.height / movie.width) : "";
+    std::vector<std::string> first = input;
+    first.insert(first.end(), {"-frames:v", "1", "-vf", "format=rgb24", "-f", "rawvideo", ours + ".rgb", "-frames:v",
+                               "1", ours + ".png"});
+    const bool made =
+        !input.empty() && ffmpeg(first)
+        && ffmpeg({"-i", movie.path, "-frames:v", "1", "-vf", movie.managed + scale + ",format=rgb24", "-f", "rawvideo",
+                   reference + ".rgb", "-frames:v", "1", "-vf", movie.managed + scale, reference + ".png"});
+    std::remove((job.ourOutput + ".rgba").c_str());
+    return made ? meanDifference(ours + ".rgb", reference + ".rgb") : -1.0;
+}
+
+std::string colourText(const Job &job, const Movie &movie)
+{
+    if (movie.managed.empty())
+        return "-";
+    char text[16];
+    std::snprintf(text, sizeof(text), "%.2f %%", colourDifference(job, movie));
+    return text;
 }
 
 // Every job on one movie; returns the peak memory of both sides per job name.
@@ -373,20 +459,19 @@ bool benchMovie(const Options &options, const Movie &movie, int index, std::vect
     const std::string folder = options.folder + "/" + std::to_string(index);
     if (!prepareFolders(folder))
         return false;
-    const double decoding = decodingSeconds(movie, options.pairs);
-    std::printf("\n%s: %s, %ux%u shown, %d pairs, decoding alone %.2f s\n", movie.kind.c_str(), movie.path.c_str(),
-                movie.width, movie.height, options.pairs, decoding);
-    std::printf("%-17s %7s %7s %-19s %5s %7s %7s %-19s %9s %9s %5s %9s %9s %s\n", "job", "ours s", "ff s",
-                "time ratio [spread]", "floor", "ours MB", "ff MB", "mem ratio [spread]", "ours out", "ff out", "ratio",
-                "q ours", "q ff", "target");
+    std::printf("\n%s: %s, %ux%u shown, %d pairs\n", movie.kind.c_str(), movie.path.c_str(), movie.width,
+                movie.height, options.pairs);
+    std::printf("%-17s %7s %7s %-19s %5s %6s %6s %7s %7s %-19s %9s %9s %5s %9s %9s %7s %s\n", "job", "ours s", "ff s",
+                "time ratio [spread]", "floor", "ref s", "/ref", "ours MB", "ff MB", "mem ratio [spread]", "ours out",
+                "ff out", "ratio", "q ours", "q ff", "colour", "target");
     bool allOk = true;
-    for (const Job &job : jobsFor(folder + "/ours/", folder + "/ffmpeg/")) {
+    for (const Job &job : jobsFor(folder + "/ours/", folder + "/ffmpeg/", movie.managed)) {
         if (job.name.compare(0, options.only.size(), options.only) != 0)
             continue;
         const uint32_t width = job.small ? 480 : 0;
         const uint32_t height = job.small ? 480 * movie.height / movie.width : 0;
         const Outcome outcome = measurePairs(
-            options.pairs,
+            options.pairs, movie,
             [&] {
                 const MMC_Handle config = benchConfig(width, height);
                 if (job.rate)
@@ -435,11 +520,12 @@ bool benchMovie(const Options &options, const Movie &movie, int index, std::vect
                       outcome.time.high);
         std::snprintf(memoryText, sizeof(memoryText), "%.2f [%.2f-%.2f]", outcome.memory.median, outcome.memory.low,
                       outcome.memory.high);
-        std::printf("%-17s %7.2f %7.2f %-19s %5.2f %7.0f %7.0f %-19s %6.2f MB %6.2f MB %5.3f %9s %9s %s\n",
-                    job.name.c_str(), outcome.ourSeconds, outcome.refSeconds, timeText, decoding / outcome.refSeconds,
-                    outcome.ourPeakMb, outcome.refPeakMb, memoryText,
-                    ourSize, refSize, sizeRatio, qualityText(job, ourQuality).c_str(),
-                    qualityText(job, refQuality).c_str(), target.c_str());
+        std::printf("%-17s %7.2f %7.2f %-19s %5.2f %6.2f %6.2f %7.0f %7.0f %-19s %6.2f MB %6.2f MB %5.3f %9s %9s %7s %s\n",
+                    job.name.c_str(), outcome.ourSeconds, outcome.refSeconds, timeText, outcome.floor,
+                    outcome.referenceDecodeSeconds, outcome.ourSeconds / outcome.referenceDecodeSeconds,
+                    outcome.ourPeakMb, outcome.refPeakMb, memoryText, ourSize, refSize, sizeRatio,
+                    qualityText(job, ourQuality).c_str(), qualityText(job, refQuality).c_str(),
+                    colourText(job, movie).c_str(), target.c_str());
         std::fflush(stdout);
     }
     return allOk;
@@ -463,6 +549,11 @@ void printGrowth(const std::vector<std::pair<std::string, Outcome>> &shortRun,
 int main(int argc, char **argv)
 {
     const Options options = parse(argc, argv);
+    if (options.help || options.misused) {
+        std::fprintf(options.help ? stdout : stderr,
+                     "usage: %s [--runs PAIRS] [--out FOLDER] [--only JOB] [--movie KIND] [input-movie]\n", argv[0]);
+        return options.help ? 0 : 2;
+    }
     if (!makeFolder(options.folder)) {
         std::fprintf(stderr, "cannot create %s\n", options.folder.c_str());
         return 1;

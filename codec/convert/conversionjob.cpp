@@ -16,6 +16,7 @@
 #include "framefilter.h"
 #include "gif/gifpipeline.h"
 #include "orderedworkers.h"
+#include "pass/colourchain.h"
 #include "pass/framepass.h"
 #include "source/mediasource.h"
 #include "source/track.h"
@@ -271,8 +272,10 @@ double ConversionJob::expectedFrames() const
 FrameChains ConversionJob::chains() const
 {
     // Before the source opens, only the rate and the size are known.
+    const int rotation = m_source ? m_source->rotation() : 0;
+    const std::string colours = m_source ? ColourChain::toSrgb(m_source->videoParams()) : std::string();
     return FrameChains(m_settings.rateNum, m_settings.rateDen, m_settings.width, m_settings.height, m_settings.keepAspect,
-                       m_source ? m_source->rotation() : 0);
+                       rotation, colours);
 }
 
 FramePass ConversionJob::framePass()

@@ -42,7 +42,7 @@ BgraBands::~BgraBands() = default;
 
 bool BgraBands::read(const AVFrame *picture, AVRational timeBase, int rotation, const Reader &reader)
 {
-    if (picture->format == AV_PIX_FMT_BGRA && rotation == 0)
+    if (picture->format == AV_PIX_FMT_BGRA && rotation == 0 && m_colours.empty())
         return reader(picture);
     if (!m_view || !cutsIntoBands(av_pix_fmt_desc_get(AVPixelFormat(picture->format))))
         return false;
@@ -114,8 +114,9 @@ FrameFilter *BgraBands::converterFor(const VideoParams &input, int rotation)
     converter->input = input;
     converter->rotation = rotation;
     // Converted once turned, as a whole picture would be.
-    if (!converter->filter.build(input, FrameFilter::convertingAfter(FrameFilter::rotationChain(rotation)),
-                                 AV_PIX_FMT_BGRA))
+    const std::string turn = FrameFilter::rotationChain(rotation);
+    const std::string steps = turn.empty() || m_colours.empty() ? turn + m_colours : turn + "," + m_colours;
+    if (!converter->filter.build(input, FrameFilter::convertingAfter(steps), AV_PIX_FMT_BGRA))
         return nullptr;
     m_converters.push_back(std::move(converter));
     return &m_converters.back()->filter;

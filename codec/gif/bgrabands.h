@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framefilter.h"
@@ -22,6 +23,9 @@ public:
 
     // Whether the turn makes the picture's width of the source's height.
     static bool swapsSides(int rotation);
+    // Filter steps that convert each band's colours after the turn, as ColourChain gives
+    // them; none by default. Set before the first read.
+    void setColours(const std::string &chain) { m_colours = chain; }
     // rotation: 0, 90, 180 or 270 degrees clockwise, as FrameFilter::rotationChain takes it.
     bool read(const AVFrame *picture, AVRational timeBase, int rotation, const Reader &reader);
 
@@ -38,5 +42,6 @@ private:
         int rotation = 0;
     };
     std::vector<std::unique_ptr<Converter>> m_converters;
+    std::string m_colours;
     FramePtr m_view;
 };

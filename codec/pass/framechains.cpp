@@ -3,9 +3,9 @@
 #include "framefilter.h"
 
 FrameChains::FrameChains(uint32_t rateNum, uint32_t rateDen, uint32_t width, uint32_t height, bool keepAspect,
-                         int rotation)
+                         int rotation, const std::string &colours)
     : m_rateNum(rateNum), m_rateDen(rateDen), m_width(width), m_height(height), m_keepAspect(keepAspect),
-      m_rotation(rotation)
+      m_rotation(rotation), m_colours(colours)
 {
 }
 
@@ -23,7 +23,8 @@ bool FrameChains::resizes() const
 
 std::string FrameChains::pictureChain() const
 {
-    std::string chain = FrameFilter::rotationChain(m_rotation);
+    // Colours are converted at full size, so the resize sees full chroma in RGB.
+    std::string chain = chained(FrameFilter::rotationChain(m_rotation), m_colours);
     if (resizes()) {
         const std::string size = std::to_string(m_width) + ":" + std::to_string(m_height);
         chain += std::string(chain.empty() ? "" : ",") + "scale=" + size

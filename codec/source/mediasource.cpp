@@ -201,6 +201,10 @@ VideoParams MediaSource::videoParams() const
     if (m_decoder->sample_aspect_ratio.num > 0)
         params.sampleAspect = m_decoder->sample_aspect_ratio;
     params.frameRate = av_guess_frame_rate(m_format, const_cast<AVStream *>(stream), nullptr);
+    params.primaries = m_decoder->color_primaries;
+    params.transfer = m_decoder->color_trc;
+    params.matrix = m_decoder->colorspace;
+    params.range = m_decoder->color_range;
     return params;
 }
 

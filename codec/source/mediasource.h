@@ -24,6 +24,11 @@ struct VideoParams
     AVRational timeBase{1, 1000000};
     AVRational sampleAspect{1, 1};
     AVRational frameRate{0, 1};
+    // The colours the movie's tags name; unspecified where it names none.
+    AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
+    AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+    AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
 };
 
 // One opened media file and its video decoder: the demux/decode core that probes,

@@ -418,6 +418,59 @@ private slots:
                      qPrintable(QString("%1,%2,%3,%4").arg(centre[0]).arg(centre[1]).arg(centre[2]).arg(centre[3])));
     }
 
+    // Phones record in Display P3: its values written as sRGB's would make this red about
+    // 207,68,49. Each family converts its own way: GIF bands, WebP and still pictures.
+    // HLG's yellow, written as it is, would be about 253,233,0.
+    void showsWideColoursInSrgb_data()
+    {
+        const QString p3 = "color=c=0xE03020:size=64x64:rate=10:duration=0.5,format=gbrp,"
+                           "zscale=p=smpte432:t=709:pin=709:tin=709,format=gbrp,"
+                           "scale=out_color_matrix=bt601:out_range=pc,format=yuvj420p";
+        const QStringList p3Tags{"-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuvj420p", "-color_primaries", "smpte432",
+                                 "-color_trc", "bt709", "-colorspace", "smpte170m", "-color_range", "pc"};
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QStringList>("encoding");
+        QTest::addColumn<QColor>("shown");
+        QTest::newRow("P3 gif") << QByteArray("gif") << p3 << p3Tags << QColor(0xE0, 0x30, 0x20);
+        QTest::newRow("P3 webp") << QByteArray("webp") << p3 << p3Tags << QColor(0xE0, 0x30, 0x20);
+        QTest::newRow("P3 png") << QByteArray("png") << p3 << p3Tags << QColor(0xE0, 0x30, 0x20);
+        // As the command line's zscale and tonemap (Hable) show it.
+        QTest::newRow("HLG png") << QByteArray("png")
+                                 << "color=c=0xFFEB00:size=64x64:rate=10:duration=0.5,format=gbrp,"
+                                    "scale=out_color_matrix=bt2020:out_range=tv,format=yuv420p10le"
+                                 << QStringList{"-c:v", "ffv1", "-color_primaries", "bt2020", "-color_trc", "arib-std-b67",
+                                                "-colorspace", "bt2020nc", "-color_range", "tv"}
+                                 << QColor(255, 183, 0);
+    }
+
+    void showsWideColoursInSrgb()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QString, picture);
+        QFETCH(QStringList, encoding);
+        QFETCH(QColor, shown);
+        const QString name = QString(QTest::currentDataTag()).replace(' ', '-');
+        const QString source = TestMedia::encodedClip(m_dir.path(), name + ".mkv", picture, encoding);
+        QVERIFY2(!source.isEmpty(), qPrintable(TestMedia::lastError()));
+        Settings settings;
+        QImage image;
+        if (format == "png") {
+            StillSink sink;
+            QVERIFY(convertStills(source, format, settings, sink).finished && !sink.images.isEmpty());
+            image = QImage::fromData(sink.images.first());
+        } else {
+            settings.codec = format == "gif" ? MMC_CODEC_GIF : MMC_CODEC_WEBP;
+            const QString out = m_dir.filePath(name + "." + format);
+            QVERIFY(!convertFile(source, out, format, settings).failed);
+            image = grabFrame(out);
+        }
+        const QRgb centre = image.pixel(32, 32);
+        QVERIFY2(qAbs(qRed(centre) - shown.red()) <= 6 && qAbs(qGreen(centre) - shown.green()) <= 6
+                     && qAbs(qBlue(centre) - shown.blue()) <= 6,
+                 qPrintable(QString("%1,%2,%3").arg(qRed(centre)).arg(qGreen(centre)).arg(qBlue(centre))));
+    }
+
     void handsEveryFrameAsAStill_data()
     {
         QTest::addColumn<QString>("source");
