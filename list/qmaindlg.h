@@ -55,6 +55,7 @@ public:
     bool isConverting() const { return m_bConverting; }
     // A held batch starts no further row; the running one goes on.
     void setBatchHeld(bool held) { m_bBatchHeld = held; }
+    bool isBatchHeld() const { return m_bBatchHeld; }
     // Brings every process-wide value of the list and its dialogs back to its start, so
     // that one test process can build several panes.
     static void resetStaticsForTests();

@@ -372,6 +372,12 @@ void MainWindow::resetControlLocation()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // A close from the window manager asks as the title band's does, which holds the batch
+    // once the user has said yes.
+    if (m_mainDlg && m_mainDlg->isConverting() && !m_mainDlg->isBatchHeld() && !confirmExitDuringBatch()) {
+        event->ignore();
+        return;
+    }
     // Tearing the pane down stops a running batch without its after-batch action.
     if (m_mainDlg && m_mainDlg->isConverting()) {
         delete m_mainDlg;

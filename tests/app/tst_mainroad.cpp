@@ -160,7 +160,9 @@ private slots:
         chooseFormat("GIF");
         window->OnConvert();
         QTRY_VERIFY(window->mainDlg()->isConverting());
+        dog.expect("QZVMessageDlg", QString(), ModalWatchdog::clickButton("m_btnOk")); // stop and exit
         QVERIFY(window->close());
+        GLINTORA_VERIFY_WATCHDOG(dog);
         window.reset();
         QVERIFY(m_power.isEmpty());
     }

@@ -481,19 +481,20 @@ private slots:
     // batch, ends the program or lets the batch go on.
     void questionsHoldTheBatch_data()
     {
-        QTest::addColumn<bool>("exiting");
+        QTest::addColumn<QString>("asking"); // Stop, the title band's close, the window manager's
         QTest::addColumn<QString>("answer"); // the button pressed; none for Escape
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("Stop, YES") << false << "m_btnOk" << "stopped";
-        QTest::newRow("Stop, NO") << false << "m_btnCancel" << "converted";
-        QTest::newRow("exit, OK") << true << "m_btnOk" << "closed";
-        QTest::newRow("exit, Cancel") << true << "m_btnCancel" << "converted";
-        QTest::newRow("exit, Escape") << true << "" << "converted";
+        QTest::newRow("Stop, YES") << "stop" << "m_btnOk" << "stopped";
+        QTest::newRow("Stop, NO") << "stop" << "m_btnCancel" << "converted";
+        QTest::newRow("exit, OK") << "exit" << "m_btnOk" << "closed";
+        QTest::newRow("exit, Cancel") << "exit" << "m_btnCancel" << "converted";
+        QTest::newRow("exit, Escape") << "exit" << "" << "converted";
+        QTest::newRow("window manager's close, Cancel") << "close" << "m_btnCancel" << "converted";
     }
 
     void questionsHoldTheBatch()
     {
-        QFETCH(bool, exiting);
+        QFETCH(QString, asking);
         QFETCH(QString, answer);
         QFETCH(QString, outcome);
         QVideoSettingXml::GetItemValue("REMIND_ITEM", "isShowRemind", "N");
@@ -513,7 +514,10 @@ private slots:
             held = rows.isEmpty() ? BarDone : rows.first()->getConvertState();
         }, answer.isEmpty() ? ModalWatchdog::pressKey(Qt::Key_Escape) : ModalWatchdog::clickButton(answer)));
         window.OnConvert();
-        exiting ? window.OnClose() : window.OnStopConvert();
+        if (asking == "stop")
+            window.OnStopConvert();
+        else
+            asking == "exit" ? window.OnClose() : void(window.close());
         GLINTORA_VERIFY_WATCHDOG(dog);
         QCOMPARE(held, int(BarWaiting));
         if (outcome == "closed")
