@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <iterator>
+#include <cmath>
 #include <vector>
 
 #include "orderedworkers.h"
@@ -33,22 +32,16 @@ struct Box
 {
     uint32_t colour = 0; // the rounded mean
     int64_t variance = 0;
-    uint64_t weight = 0;
     size_t start = 0;
     size_t len = 0;
-    int longestAxis = 1;
 };
 
-// The box's mean colour, the spread of its colours around it and the axis of its widest
-// range, all from sums taken in one pass. Green is first on a tie, as the eye tells
-// green apart best.
+// The box's mean colour and the spread of its colours around it, from sums taken in one pass.
 void describe(const std::vector<Ref> &refs, Box &box)
 {
     uint64_t sums[3] = {};
     uint64_t squares[3] = {};
     uint64_t weight = 0;
-    int low[3] = {255, 255, 255};
-    int high[3] = {0, 0, 0};
     for (size_t i = box.start; i < box.start + box.len; ++i) {
         const uint64_t count = refs[i].count;
         weight += count;
@@ -56,11 +49,8 @@ void describe(const std::vector<Ref> &refs, Box &box)
             const int value = channel(refs[i].colour, axis);
             sums[axis] += uint64_t(value) * count;
             squares[axis] += uint64_t(value * value) * count;
-            low[axis] = std::min(low[axis], value);
-            high[axis] = std::max(high[axis], value);
         }
     }
-    box.weight = weight;
     box.colour = 0;
     box.variance = 0;
     for (int axis = 0; axis < 3; ++axis) {
@@ -69,10 +59,6 @@ void describe(const std::vector<Ref> &refs, Box &box)
         // The sum of count * (value - mean)^2, expanded.
         box.variance += int64_t(squares[axis]) - 2 * mean * int64_t(sums[axis]) + mean * mean * int64_t(weight);
     }
-    const int r = high[0] - low[0];
-    const int g = high[1] - low[1];
-    const int b = high[2] - low[2];
-    box.longestAxis = (g >= r && g >= b) ? 1 : (r >= b ? 0 : 2);
 }
 
 // The box whose colours spread most, among those that can still be cut; -1 when none.
@@ -91,61 +77,93 @@ int nextBoxToSplit(const std::vector<Box> &boxes)
     return best;
 }
 
-// The order a box's colours are cut in: by one channel, then by the other two. Colours
-// are unique, so no two share a key.
-uint32_t keyAlong(uint32_t colour, int axis)
+// Weights and sums of a box's colours per value of one channel.
+struct Slices
 {
-    const int second = axis == 0 ? 1 : 0;
-    const int third = axis == 2 ? 1 : 2;
-    return uint32_t(channel(colour, axis)) << 16 | uint32_t(channel(colour, second)) << 8
-           | uint32_t(channel(colour, third));
+    std::array<double, 256> weight{};
+    std::array<std::array<double, 3>, 256> sums{};
+    std::array<double, 256> squares{}; // over all three channels
+};
+
+// Where a cut between two values of one channel leaves the least spread on both sides.
+struct Cut
+{
+    int axis = 0;
+    int last = 0; // the highest value that goes below
+    double spread = 0;
+};
+
+// The spread around their mean of colours with these totals.
+double spreadOf(double weight, const std::array<double, 3> &sums, double squares)
+{
+    return squares - (sums[0] * sums[0] + sums[1] * sums[1] + sums[2] * sums[2]) / weight;
 }
 
-// Cuts the box at the median of its weight along its longest axis; each side keeps a
-// colour. The cut falls where it would in the box sorted by keyAlong, but only the
-// colours of the one channel value the median falls in are sorted: a clip has a million
-// colours or more, and sorting all of a box's for each cut took most of the palette's time.
-void split(std::vector<Ref> &refs, std::vector<Ref> &scratch, std::vector<Box> &boxes, size_t index)
+Cut bestCutAlong(const Slices &slices, int axis)
+{
+    double totalWeight = 0;
+    std::array<double, 3> totalSums{};
+    double totalSquares = 0;
+    for (int value = 0; value < 256; ++value) {
+        totalWeight += slices.weight[size_t(value)];
+        for (int c = 0; c < 3; ++c)
+            totalSums[size_t(c)] += slices.sums[size_t(value)][size_t(c)];
+        totalSquares += slices.squares[size_t(value)];
+    }
+    Cut best{axis, -1, INFINITY};
+    double weight = 0;
+    std::array<double, 3> sums{};
+    double squares = 0;
+    for (int value = 0; value < 255; ++value) {
+        if (slices.weight[size_t(value)] == 0)
+            continue;
+        weight += slices.weight[size_t(value)];
+        for (int c = 0; c < 3; ++c)
+            sums[size_t(c)] += slices.sums[size_t(value)][size_t(c)];
+        squares += slices.squares[size_t(value)];
+        if (weight >= totalWeight)
+            break;
+        const std::array<double, 3> above{totalSums[0] - sums[0], totalSums[1] - sums[1], totalSums[2] - sums[2]};
+        const double spread = spreadOf(weight, sums, squares) + spreadOf(totalWeight - weight, above, totalSquares - squares);
+        if (spread < best.spread)
+            best = {axis, value, spread};
+    }
+    return best;
+}
+
+// Cuts the box in two where the colours on either side spread least around their own
+// means, across any of the three channels. A cut at the median of the widest channel
+// leaves dense areas and sparse outliers sharing boxes, and those entries fit neither.
+void split(std::vector<Ref> &refs, std::vector<Box> &boxes, size_t index)
 {
     Box &box = boxes[index];
-    const int axis = box.longestAxis;
     Ref *const begin = refs.data() + box.start;
     Ref *const end = begin + box.len;
-    std::array<uint64_t, 256> weights{};
-    std::array<size_t, 256> colours{};
+    std::array<Slices, 3> slices;
     for (const Ref *ref = begin; ref != end; ++ref) {
-        const auto value = size_t(channel(ref->colour, axis));
-        weights[value] += ref->count;
-        ++colours[value];
+        const auto count = double(ref->count);
+        const int values[3] = {channel(ref->colour, 0), channel(ref->colour, 1), channel(ref->colour, 2)};
+        const double squares = count * double(values[0] * values[0] + values[1] * values[1] + values[2] * values[2]);
+        for (int axis = 0; axis < 3; ++axis) {
+            const auto value = size_t(values[axis]);
+            slices[size_t(axis)].weight[value] += count;
+            for (int c = 0; c < 3; ++c)
+                slices[size_t(axis)].sums[value][size_t(c)] += count * values[c];
+            slices[size_t(axis)].squares[value] += squares;
+        }
     }
-    // The lower side ends with the first colour in key order whose running weight passes
-    // the median: find the channel value it has, then the colour among that value's.
-    const uint64_t median = (box.weight + 1) / 2;
-    uint64_t below = 0;
-    size_t lowerCount = 0;
-    int value = 0;
-    for (; below + weights[size_t(value)] <= median; ++value) {
-        below += weights[size_t(value)];
-        lowerCount += colours[size_t(value)];
+    Cut best;
+    best.spread = INFINITY;
+    for (int axis = 0; axis < 3; ++axis) {
+        const Cut cut = bestCutAlong(slices[size_t(axis)], axis);
+        if (cut.spread < best.spread)
+            best = cut;
     }
-    scratch.clear();
-    std::copy_if(begin, end, std::back_inserter(scratch), [&](const Ref &ref) { return channel(ref.colour, axis) == value; });
-    std::sort(scratch.begin(), scratch.end(),
-              [axis](const Ref &a, const Ref &b) { return keyAlong(a.colour, axis) < keyAlong(b.colour, axis); });
-    size_t last = 0;
-    for (below += scratch[0].count; below <= median; below += scratch[++last].count) {
-    }
-    lowerCount += last + 1;
-    uint32_t limit = keyAlong(scratch[last].colour, axis) + 1; // keys under it go below
-    if (lowerCount == box.len) { // the upper side keeps at least the last colour
-        --lowerCount;
-        --limit;
-    }
-    std::partition(begin, end, [&](const Ref &ref) { return keyAlong(ref.colour, axis) < limit; });
+    const Ref *middle = std::partition(begin, end, [&](const Ref &ref) { return channel(ref.colour, best.axis) <= best.last; });
     Box upper;
-    upper.start = box.start + lowerCount;
-    upper.len = box.len - lowerCount;
-    box.len = lowerCount;
+    upper.start = box.start + size_t(middle - begin);
+    upper.len = box.len - size_t(middle - begin);
+    box.len -= upper.len;
     describe(refs, box);
     describe(refs, upper);
     boxes.push_back(upper);
@@ -247,9 +265,8 @@ bool ColourStatistics::makePalette(AVFrame *palette)
     whole.len = refs.size();
     describe(refs, whole);
     boxes.push_back(whole);
-    std::vector<Ref> scratch;
     for (int next = whole.len > 1 ? 0 : -1; next >= 0; next = nextBoxToSplit(boxes))
-        split(refs, scratch, boxes, size_t(next));
+        split(refs, boxes, size_t(next));
 
     av_frame_unref(palette);
     palette->format = AV_PIX_FMT_BGRA;
