@@ -21,145 +21,127 @@ int channel(uint32_t colour, int axis)
     return static_cast<int>(colour >> (16 - 8 * axis) & 0xFF); // axis 0 red, 1 green, 2 blue
 }
 
-// Small: a clip has millions of colours, and they are sorted over and over.
+// Small: a clip has millions of colours, and they are partitioned over and over.
 struct Ref
 {
     uint32_t colour;
     uint64_t count;
 };
 
+// Where to cut a box between two values of one channel, and how much its colours would
+// then spread around the means of the two sides.
+struct Cut
+{
+    int axis = 0;
+    int last = -1; // the highest value that goes below
+    double spread = INFINITY;
+};
+
 struct Box
 {
     uint32_t colour = 0; // the rounded mean
-    int64_t variance = 0;
+    double gain = -1; // how much less its colours spread once cut; -1 when it cannot be
+    Cut cut;
     size_t start = 0;
     size_t len = 0;
 };
 
-// The box's mean colour and the spread of its colours around it, from sums taken in one pass.
-void describe(const std::vector<Ref> &refs, Box &box)
+// The weight and sums of a box's colours, all of them or those with one value of a channel.
+struct Totals
 {
-    uint64_t sums[3] = {};
-    uint64_t squares[3] = {};
-    uint64_t weight = 0;
-    for (size_t i = box.start; i < box.start + box.len; ++i) {
-        const uint64_t count = refs[i].count;
-        weight += count;
-        for (int axis = 0; axis < 3; ++axis) {
-            const int value = channel(refs[i].colour, axis);
-            sums[axis] += uint64_t(value) * count;
-            squares[axis] += uint64_t(value * value) * count;
-        }
-    }
-    box.colour = 0;
-    box.variance = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-        const int64_t mean = int64_t((sums[axis] + weight / 2) / weight);
-        box.colour = box.colour << 8 | uint32_t(mean);
-        // The sum of count * (value - mean)^2, expanded.
-        box.variance += int64_t(squares[axis]) - 2 * mean * int64_t(sums[axis]) + mean * mean * int64_t(weight);
-    }
-}
-
-// The box whose colours spread most, among those that can still be cut; -1 when none.
-int nextBoxToSplit(const std::vector<Box> &boxes)
-{
-    if (boxes.size() >= kMostBoxes)
-        return -1;
-    int best = -1;
-    int64_t most = -1;
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        if (boxes[i].len >= 2 && boxes[i].variance > most) {
-            most = boxes[i].variance;
-            best = static_cast<int>(i);
-        }
-    }
-    return best;
-}
-
-// Weights and sums of a box's colours per value of one channel.
-struct Slices
-{
-    std::array<double, 256> weight{};
-    std::array<std::array<double, 3>, 256> sums{};
-    std::array<double, 256> squares{}; // over all three channels
-};
-
-// Where a cut between two values of one channel leaves the least spread on both sides.
-struct Cut
-{
-    int axis = 0;
-    int last = 0; // the highest value that goes below
-    double spread = 0;
-};
-
-// The spread around their mean of colours with these totals.
-double spreadOf(double weight, const std::array<double, 3> &sums, double squares)
-{
-    return squares - (sums[0] * sums[0] + sums[1] * sums[1] + sums[2] * sums[2]) / weight;
-}
-
-Cut bestCutAlong(const Slices &slices, int axis)
-{
-    double totalWeight = 0;
-    std::array<double, 3> totalSums{};
-    double totalSquares = 0;
-    for (int value = 0; value < 256; ++value) {
-        totalWeight += slices.weight[size_t(value)];
-        for (int c = 0; c < 3; ++c)
-            totalSums[size_t(c)] += slices.sums[size_t(value)][size_t(c)];
-        totalSquares += slices.squares[size_t(value)];
-    }
-    Cut best{axis, -1, INFINITY};
     double weight = 0;
     std::array<double, 3> sums{};
-    double squares = 0;
+    double squares = 0; // over all three channels
+
+    void add(const Totals &other)
+    {
+        weight += other.weight;
+        for (size_t c = 0; c < 3; ++c)
+            sums[c] += other.sums[c];
+        squares += other.squares;
+    }
+    Totals without(const Totals &part) const
+    {
+        return {weight - part.weight, {sums[0] - part.sums[0], sums[1] - part.sums[1], sums[2] - part.sums[2]},
+                squares - part.squares};
+    }
+    // The sum of count * distance^2 from the mean.
+    double spread() const { return squares - (sums[0] * sums[0] + sums[1] * sums[1] + sums[2] * sums[2]) / weight; }
+};
+
+using Slices = std::array<Totals, 256>;
+
+Cut bestCutAlong(const Slices &slices, const Totals &whole, int axis)
+{
+    Cut best{axis};
+    Totals below;
     for (int value = 0; value < 255; ++value) {
-        if (slices.weight[size_t(value)] == 0)
+        if (slices[size_t(value)].weight == 0)
             continue;
-        weight += slices.weight[size_t(value)];
-        for (int c = 0; c < 3; ++c)
-            sums[size_t(c)] += slices.sums[size_t(value)][size_t(c)];
-        squares += slices.squares[size_t(value)];
-        if (weight >= totalWeight)
+        below.add(slices[size_t(value)]);
+        if (below.weight >= whole.weight)
             break;
-        const std::array<double, 3> above{totalSums[0] - sums[0], totalSums[1] - sums[1], totalSums[2] - sums[2]};
-        const double spread = spreadOf(weight, sums, squares) + spreadOf(totalWeight - weight, above, totalSquares - squares);
+        const double spread = below.spread() + whole.without(below).spread();
         if (spread < best.spread)
             best = {axis, value, spread};
     }
     return best;
 }
 
-// Cuts the box in two where the colours on either side spread least around their own
-// means, across any of the three channels. A cut at the median of the widest channel
-// leaves dense areas and sparse outliers sharing boxes, and those entries fit neither.
+// The box's mean colour and where cutting it takes the most spread away: between two
+// values of whichever channel leaves the least spread around the two sides' own means.
+// A cut at the median of the widest channel left dense areas and sparse outliers
+// sharing boxes whose means fit neither.
+void describe(const std::vector<Ref> &refs, Box &box)
+{
+    std::array<Slices, 3> slices{};
+    for (size_t i = box.start; i < box.start + box.len; ++i) {
+        const auto count = double(refs[i].count);
+        const int values[3] = {channel(refs[i].colour, 0), channel(refs[i].colour, 1), channel(refs[i].colour, 2)};
+        const Totals one{count,
+                         {count * values[0], count * values[1], count * values[2]},
+                         count * double(values[0] * values[0] + values[1] * values[1] + values[2] * values[2])};
+        for (size_t axis = 0; axis < 3; ++axis)
+            slices[axis][size_t(values[axis])].add(one);
+    }
+    Totals whole;
+    for (const Totals &slice : slices[0])
+        whole.add(slice);
+    box.colour = 0;
+    for (size_t c = 0; c < 3; ++c)
+        box.colour = box.colour << 8 | uint32_t(std::lround(whole.sums[c] / whole.weight));
+    box.cut = Cut{};
+    for (int axis = 0; axis < 3; ++axis) {
+        const Cut cut = bestCutAlong(slices[size_t(axis)], whole, axis);
+        if (cut.spread < box.cut.spread)
+            box.cut = cut;
+    }
+    box.gain = box.len >= 2 ? whole.spread() - box.cut.spread : -1;
+}
+
+// The box whose cut takes the most spread away; -1 when none can be cut.
+int nextBoxToSplit(const std::vector<Box> &boxes)
+{
+    if (boxes.size() >= kMostBoxes)
+        return -1;
+    int best = -1;
+    double most = -1;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i].len >= 2 && boxes[i].gain > most) {
+            most = boxes[i].gain;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
 void split(std::vector<Ref> &refs, std::vector<Box> &boxes, size_t index)
 {
     Box &box = boxes[index];
     Ref *const begin = refs.data() + box.start;
-    Ref *const end = begin + box.len;
-    std::array<Slices, 3> slices;
-    for (const Ref *ref = begin; ref != end; ++ref) {
-        const auto count = double(ref->count);
-        const int values[3] = {channel(ref->colour, 0), channel(ref->colour, 1), channel(ref->colour, 2)};
-        const double squares = count * double(values[0] * values[0] + values[1] * values[1] + values[2] * values[2]);
-        for (int axis = 0; axis < 3; ++axis) {
-            const auto value = size_t(values[axis]);
-            slices[size_t(axis)].weight[value] += count;
-            for (int c = 0; c < 3; ++c)
-                slices[size_t(axis)].sums[value][size_t(c)] += count * values[c];
-            slices[size_t(axis)].squares[value] += squares;
-        }
-    }
-    Cut best;
-    best.spread = INFINITY;
-    for (int axis = 0; axis < 3; ++axis) {
-        const Cut cut = bestCutAlong(slices[size_t(axis)], axis);
-        if (cut.spread < best.spread)
-            best = cut;
-    }
-    const Ref *middle = std::partition(begin, end, [&](const Ref &ref) { return channel(ref.colour, best.axis) <= best.last; });
+    const Cut cut = box.cut;
+    const Ref *middle =
+        std::partition(begin, begin + box.len, [&](const Ref &ref) { return channel(ref.colour, cut.axis) <= cut.last; });
     Box upper;
     upper.start = box.start + size_t(middle - begin);
     upper.len = box.len - size_t(middle - begin);
