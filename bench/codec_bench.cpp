@@ -2,7 +2,8 @@
 // pairs of runs whose order alternates, so drifting load weighs on both sides alike.
 // Prints, per job, the median ratio ours/ffmpeg of wall time and of peak memory with
 // the spread over the pairs, both sides' output sizes and their ratio, a quality figure
-// for both sides, and the targets: time and memory, and for PNG stills the output size.
+// for both sides (for GIFs, SSIM and PSNR on full chroma), and the targets: time and
+// memory, for PNG stills the output size.
 // Each movie's rows also show the floor: how long the ffmpeg tool takes only to decode
 // the movie, over its time for the job. No job that decodes every frame with FFmpeg's
 // decoders goes below it, so a time target under the floor cannot be met.
