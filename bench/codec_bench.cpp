@@ -2,7 +2,8 @@
 // pairs of runs whose order alternates, so drifting load weighs on both sides alike.
 // Prints, per job, the median ratio ours/ffmpeg of wall time and of peak memory with
 // the spread over the pairs, both sides' output sizes and their ratio, a quality figure
-// for both sides, and the targets: time and memory, and for PNG stills the output size.
+// for both sides (for GIFs, SSIM and PSNR on full chroma), and the targets: time and
+// memory, for PNG stills the output size.
 // Each row also shows the floor: how long the ffmpeg tool takes only to decode the
 // movie, over its time for the job. No job that decodes every frame with FFmpeg's
 // decoders goes below it, so a time target under the floor cannot be met. And the time
@@ -167,12 +168,12 @@ std::vector<Job> jobsFor(const std::string &ours, const std::string &ref, const 
     return {
         // As the program asks for GIFs: 10 frames a second at the source's size.
         {"GIF, 10 fps", "gif", false, {"-an", "-lavfi", "fps=10," + shown + graph, "-loop", "0"}, ours + "10fps.gif",
-         ref + "10fps.gif", Quality::Ssim, 0.08, 0.6, 0, 0, 10},
+         ref + "10fps.gif", Quality::Ssim, 0.08, 0.6, 0, 0.001, 10},
         {"GIF, source size", "gif", false, {"-an", "-lavfi", shown + graph, "-loop", "0"}, ours + "source.gif",
-         ref + "source.gif", Quality::Ssim, 0.12, 0.25},
+         ref + "source.gif", Quality::Ssim, 0.12, 0.25, 0, 0.001},
         {"GIF, 480 px wide", "gif", true,
          {"-an", "-lavfi", shown + "scale=480:-1:flags=lanczos," + graph, "-loop", "0"}, ours + "480.gif",
-         ref + "480.gif", Quality::Ssim, 0.5, 1.2},
+         ref + "480.gif", Quality::Ssim, 0.5, 1.2, 0, 0.001},
         {"WebP", "webp", false,
          {"-an", "-vf", filter, "-pix_fmt", "yuv420p", "-c:v", "libwebp_anim", "-quality", "80", "-compression_level",
           "4", "-loop", "0"},
@@ -250,8 +251,9 @@ std::vector<std::string> decodedWebp(const std::string &webp, const std::string 
 // SSIM or PSNR against the upright source (scaled to the output's size), frame by frame
 // in one time base: stills read at 25 fps and GIF delays in hundredths would otherwise
 // pair the wrong frames.
-// For PNG: whether our pixels are those of the ffmpeg tool's rgb24 frames.
-double quality(const Job &job, const Movie &movie, bool ours)
+// For PNG: whether our pixels are those of the ffmpeg tool's rgb24 frames. psnr: the GIF's
+// PSNR in place of its SSIM.
+double quality(const Job &job, const Movie &movie, bool ours, bool psnr = false)
 {
     const std::string output = ours ? job.ourOutput : job.refOutput;
     const std::vector<std::string> source{"-i", movie.path};
@@ -260,10 +262,11 @@ double quality(const Job &job, const Movie &movie, bool ours)
     const std::string rate = job.rate ? "fps=" + std::to_string(job.rate) + "," : "";
     switch (job.quality) {
     case Quality::Ssim:
+        // Full chroma: a palette's colour errors are what a GIF loses, and 4:2:0 hides half of them.
         return compare({"-i", output}, source,
-                       "[0:v]settb=1,setpts=N,format=yuv420p[a];[1:v]" + shown + rate + "settb=1,setpts=N," + scale
-                           + "format=yuv420p[b];[a][b]ssim",
-                       "All:");
+                       "[0:v]settb=1,setpts=N,format=yuv444p[a];[1:v]" + shown + rate + "settb=1,setpts=N," + scale
+                           + "format=yuv444p[b];[a][b]" + (psnr ? "psnr" : "ssim"),
+                       psnr ? "average:" : "All:");
     case Quality::WebpSsim: {
         const std::vector<std::string> decoded = decodedWebp(output, output + ".rgba");
         const double value = decoded.empty() ? 0.0
@@ -287,12 +290,12 @@ double quality(const Job &job, const Movie &movie, bool ours)
     return 0.0;
 }
 
-std::string qualityText(const Job &job, double value)
+std::string qualityText(Quality kind, double value)
 {
     char text[32];
-    if (job.quality == Quality::SamePixels)
+    if (kind == Quality::SamePixels)
         return std::isinf(value) ? "same" : "differ";
-    if (job.quality == Quality::Psnr)
+    if (kind == Quality::Psnr)
         std::snprintf(text, sizeof(text), "%.2f dB", value);
     else
         std::snprintf(text, sizeof(text), "%.4f", value);
@@ -494,8 +497,13 @@ bool benchMovie(const Options &options, const Movie &movie, int index, std::vect
         }
         const double ourQuality = quality(job, movie, true);
         const double refQuality = quality(job, movie, false);
-        const bool qualityHeld = job.quality == Quality::SamePixels ? std::isinf(ourQuality)
-                                                                    : ourQuality >= refQuality - job.qualityMargin;
+        // A GIF's SSIM may fall within the margin, its PSNR not at all.
+        const bool gif = job.quality == Quality::Ssim;
+        const double ourPsnr = gif ? quality(job, movie, true, true) : 0.0;
+        const double refPsnr = gif ? quality(job, movie, false, true) : 0.0;
+        const bool qualityHeld = job.quality == Quality::SamePixels
+                                     ? std::isinf(ourQuality)
+                                     : ourQuality >= refQuality - job.qualityMargin && ourPsnr >= refPsnr;
         const double ourSize = outputMb(job.ourOutput);
         const double refSize = outputMb(job.refOutput);
         const double sizeRatio = refSize > 0 ? ourSize / refSize : 0.0;
@@ -510,7 +518,11 @@ bool benchMovie(const Options &options, const Movie &movie, int index, std::vect
                           job.memoryTarget);
             target = text;
             if (job.sizeTarget > 0) {
-                std::snprintf(text, sizeof(text), ", size <= %.2f, q >= ff - %.3f", job.sizeTarget, job.qualityMargin);
+                std::snprintf(text, sizeof(text), ", size <= %.2f", job.sizeTarget);
+                target += text;
+            }
+            if (job.qualityMargin > 0) {
+                std::snprintf(text, sizeof(text), ", q >= ff - %.3f%s", job.qualityMargin, gif ? ", PSNR >= ff" : "");
                 target += text;
             }
             target += ")";
@@ -520,12 +532,15 @@ bool benchMovie(const Options &options, const Movie &movie, int index, std::vect
                       outcome.time.high);
         std::snprintf(memoryText, sizeof(memoryText), "%.2f [%.2f-%.2f]", outcome.memory.median, outcome.memory.low,
                       outcome.memory.high);
+        const std::string ourText =
+            qualityText(job.quality, ourQuality) + (gif ? " " + qualityText(Quality::Psnr, ourPsnr) : "");
+        const std::string refText =
+            qualityText(job.quality, refQuality) + (gif ? " " + qualityText(Quality::Psnr, refPsnr) : "");
         std::printf("%-17s %7.2f %7.2f %-19s %5.2f %6.2f %6.2f %7.0f %7.0f %-19s %6.2f MB %6.2f MB %5.3f %9s %9s %7s %s\n",
                     job.name.c_str(), outcome.ourSeconds, outcome.refSeconds, timeText, outcome.floor,
                     outcome.referenceDecodeSeconds, outcome.ourSeconds / outcome.referenceDecodeSeconds,
-                    outcome.ourPeakMb, outcome.refPeakMb, memoryText, ourSize, refSize, sizeRatio,
-                    qualityText(job, ourQuality).c_str(), qualityText(job, refQuality).c_str(),
-                    colourText(job, movie).c_str(), target.c_str());
+                    outcome.ourPeakMb, outcome.refPeakMb, memoryText, ourSize, refSize, sizeRatio, ourText.c_str(),
+                    refText.c_str(), colourText(job, movie).c_str(), target.c_str());
         std::fflush(stdout);
     }
     return allOk;

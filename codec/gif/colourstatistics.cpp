@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <iterator>
+#include <cmath>
 #include <vector>
 
 #include "orderedworkers.h"
@@ -22,130 +21,131 @@ int channel(uint32_t colour, int axis)
     return static_cast<int>(colour >> (16 - 8 * axis) & 0xFF); // axis 0 red, 1 green, 2 blue
 }
 
-// Small: a clip has millions of colours, and they are sorted over and over.
+// Small: a clip has millions of colours, and they are partitioned over and over.
 struct Ref
 {
     uint32_t colour;
     uint64_t count;
 };
 
+// Where to cut a box between two values of one channel, and how much its colours would
+// then spread around the means of the two sides.
+struct Cut
+{
+    int axis = 0;
+    int last = -1; // the highest value that goes below
+    double spread = INFINITY;
+};
+
 struct Box
 {
     uint32_t colour = 0; // the rounded mean
-    int64_t variance = 0;
-    uint64_t weight = 0;
+    double gain = -1; // how much less its colours spread once cut; -1 when it cannot be
+    Cut cut;
     size_t start = 0;
     size_t len = 0;
-    int longestAxis = 1;
 };
 
-// The box's mean colour, the spread of its colours around it and the axis of its widest
-// range, all from sums taken in one pass. Green is first on a tie, as the eye tells
-// green apart best.
-void describe(const std::vector<Ref> &refs, Box &box)
+// The weight and sums of a box's colours, all of them or those with one value of a channel.
+struct Totals
 {
-    uint64_t sums[3] = {};
-    uint64_t squares[3] = {};
-    uint64_t weight = 0;
-    int low[3] = {255, 255, 255};
-    int high[3] = {0, 0, 0};
-    for (size_t i = box.start; i < box.start + box.len; ++i) {
-        const uint64_t count = refs[i].count;
-        weight += count;
-        for (int axis = 0; axis < 3; ++axis) {
-            const int value = channel(refs[i].colour, axis);
-            sums[axis] += uint64_t(value) * count;
-            squares[axis] += uint64_t(value * value) * count;
-            low[axis] = std::min(low[axis], value);
-            high[axis] = std::max(high[axis], value);
-        }
+    double weight = 0;
+    std::array<double, 3> sums{};
+    double squares = 0; // over all three channels
+
+    void add(const Totals &other)
+    {
+        weight += other.weight;
+        for (size_t c = 0; c < 3; ++c)
+            sums[c] += other.sums[c];
+        squares += other.squares;
     }
-    box.weight = weight;
-    box.colour = 0;
-    box.variance = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-        const int64_t mean = int64_t((sums[axis] + weight / 2) / weight);
-        box.colour = box.colour << 8 | uint32_t(mean);
-        // The sum of count * (value - mean)^2, expanded.
-        box.variance += int64_t(squares[axis]) - 2 * mean * int64_t(sums[axis]) + mean * mean * int64_t(weight);
+    Totals without(const Totals &part) const
+    {
+        return {weight - part.weight, {sums[0] - part.sums[0], sums[1] - part.sums[1], sums[2] - part.sums[2]},
+                squares - part.squares};
     }
-    const int r = high[0] - low[0];
-    const int g = high[1] - low[1];
-    const int b = high[2] - low[2];
-    box.longestAxis = (g >= r && g >= b) ? 1 : (r >= b ? 0 : 2);
+    // The sum of count * distance^2 from the mean.
+    double spread() const { return squares - (sums[0] * sums[0] + sums[1] * sums[1] + sums[2] * sums[2]) / weight; }
+};
+
+using Slices = std::array<Totals, 256>;
+
+Cut bestCutAlong(const Slices &slices, const Totals &whole, int axis)
+{
+    Cut best{axis};
+    Totals below;
+    for (int value = 0; value < 255; ++value) {
+        if (slices[size_t(value)].weight == 0)
+            continue;
+        below.add(slices[size_t(value)]);
+        if (below.weight >= whole.weight)
+            break;
+        const double spread = below.spread() + whole.without(below).spread();
+        if (spread < best.spread)
+            best = {axis, value, spread};
+    }
+    return best;
 }
 
-// The box whose colours spread most, among those that can still be cut; -1 when none.
+// The box's mean colour and where cutting it takes the most spread away: between two
+// values of whichever channel leaves the least spread around the two sides' own means.
+// A cut at the median of the widest channel left dense areas and sparse outliers
+// sharing boxes whose means fit neither.
+void describe(const std::vector<Ref> &refs, Box &box)
+{
+    std::array<Slices, 3> slices{};
+    for (size_t i = box.start; i < box.start + box.len; ++i) {
+        const auto count = double(refs[i].count);
+        const int values[3] = {channel(refs[i].colour, 0), channel(refs[i].colour, 1), channel(refs[i].colour, 2)};
+        const Totals one{count,
+                         {count * values[0], count * values[1], count * values[2]},
+                         count * double(values[0] * values[0] + values[1] * values[1] + values[2] * values[2])};
+        for (size_t axis = 0; axis < 3; ++axis)
+            slices[axis][size_t(values[axis])].add(one);
+    }
+    Totals whole;
+    for (const Totals &slice : slices[0])
+        whole.add(slice);
+    box.colour = 0;
+    for (size_t c = 0; c < 3; ++c)
+        box.colour = box.colour << 8 | uint32_t(std::lround(whole.sums[c] / whole.weight));
+    box.cut = Cut{};
+    for (int axis = 0; axis < 3; ++axis) {
+        const Cut cut = bestCutAlong(slices[size_t(axis)], whole, axis);
+        if (cut.spread < box.cut.spread)
+            box.cut = cut;
+    }
+    box.gain = box.len >= 2 ? whole.spread() - box.cut.spread : -1;
+}
+
+// The box whose cut takes the most spread away; -1 when none can be cut.
 int nextBoxToSplit(const std::vector<Box> &boxes)
 {
     if (boxes.size() >= kMostBoxes)
         return -1;
     int best = -1;
-    int64_t most = -1;
+    double most = -1;
     for (size_t i = 0; i < boxes.size(); ++i) {
-        if (boxes[i].len >= 2 && boxes[i].variance > most) {
-            most = boxes[i].variance;
+        if (boxes[i].len >= 2 && boxes[i].gain > most) {
+            most = boxes[i].gain;
             best = static_cast<int>(i);
         }
     }
     return best;
 }
 
-// The order a box's colours are cut in: by one channel, then by the other two. Colours
-// are unique, so no two share a key.
-uint32_t keyAlong(uint32_t colour, int axis)
-{
-    const int second = axis == 0 ? 1 : 0;
-    const int third = axis == 2 ? 1 : 2;
-    return uint32_t(channel(colour, axis)) << 16 | uint32_t(channel(colour, second)) << 8
-           | uint32_t(channel(colour, third));
-}
-
-// Cuts the box at the median of its weight along its longest axis; each side keeps a
-// colour. The cut falls where it would in the box sorted by keyAlong, but only the
-// colours of the one channel value the median falls in are sorted: a clip has a million
-// colours or more, and sorting all of a box's for each cut took most of the palette's time.
-void split(std::vector<Ref> &refs, std::vector<Ref> &scratch, std::vector<Box> &boxes, size_t index)
+void split(std::vector<Ref> &refs, std::vector<Box> &boxes, size_t index)
 {
     Box &box = boxes[index];
-    const int axis = box.longestAxis;
     Ref *const begin = refs.data() + box.start;
-    Ref *const end = begin + box.len;
-    std::array<uint64_t, 256> weights{};
-    std::array<size_t, 256> colours{};
-    for (const Ref *ref = begin; ref != end; ++ref) {
-        const auto value = size_t(channel(ref->colour, axis));
-        weights[value] += ref->count;
-        ++colours[value];
-    }
-    // The lower side ends with the first colour in key order whose running weight passes
-    // the median: find the channel value it has, then the colour among that value's.
-    const uint64_t median = (box.weight + 1) / 2;
-    uint64_t below = 0;
-    size_t lowerCount = 0;
-    int value = 0;
-    for (; below + weights[size_t(value)] <= median; ++value) {
-        below += weights[size_t(value)];
-        lowerCount += colours[size_t(value)];
-    }
-    scratch.clear();
-    std::copy_if(begin, end, std::back_inserter(scratch), [&](const Ref &ref) { return channel(ref.colour, axis) == value; });
-    std::sort(scratch.begin(), scratch.end(),
-              [axis](const Ref &a, const Ref &b) { return keyAlong(a.colour, axis) < keyAlong(b.colour, axis); });
-    size_t last = 0;
-    for (below += scratch[0].count; below <= median; below += scratch[++last].count) {
-    }
-    lowerCount += last + 1;
-    uint32_t limit = keyAlong(scratch[last].colour, axis) + 1; // keys under it go below
-    if (lowerCount == box.len) { // the upper side keeps at least the last colour
-        --lowerCount;
-        --limit;
-    }
-    std::partition(begin, end, [&](const Ref &ref) { return keyAlong(ref.colour, axis) < limit; });
+    const Cut cut = box.cut;
+    const Ref *middle =
+        std::partition(begin, begin + box.len, [&](const Ref &ref) { return channel(ref.colour, cut.axis) <= cut.last; });
     Box upper;
-    upper.start = box.start + lowerCount;
-    upper.len = box.len - lowerCount;
-    box.len = lowerCount;
+    upper.start = box.start + size_t(middle - begin);
+    upper.len = box.len - size_t(middle - begin);
+    box.len -= upper.len;
     describe(refs, box);
     describe(refs, upper);
     boxes.push_back(upper);
@@ -247,9 +247,8 @@ bool ColourStatistics::makePalette(AVFrame *palette)
     whole.len = refs.size();
     describe(refs, whole);
     boxes.push_back(whole);
-    std::vector<Ref> scratch;
     for (int next = whole.len > 1 ? 0 : -1; next >= 0; next = nextBoxToSplit(boxes))
-        split(refs, scratch, boxes, size_t(next));
+        split(refs, boxes, size_t(next));
 
     av_frame_unref(palette);
     palette->format = AV_PIX_FMT_BGRA;

@@ -11,8 +11,9 @@ extern "C" {
 }
 
 // Counts every pixel colour of a clip, from several threads at once, and cuts the colour
-// space into the palette a GIF needs: median cut on the longest axis of the box whose
-// colours spread most, each entry the rounded mean of its box. Holds no frame and no lock.
+// space into the palette a GIF needs: box after box is cut in two where that takes the
+// most squared error away, each entry the rounded mean of its box. Holds no frame and
+// no lock.
 class ColourStatistics
 {
 public:

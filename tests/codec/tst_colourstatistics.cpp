@@ -1,6 +1,7 @@
 #include "gif/colourstatistics.h"
 #include "testhome.h"
 
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,30 @@ QList<uint32_t> opaqueColours(const AVFrame *palette, int *transparent)
     return colours;
 }
 
+// The palette of one picture, as opaqueColours gives it; empty when it cannot be made.
+QList<uint32_t> paletteOf(const Frame &picture, int *transparent)
+{
+    ColourStatistics statistics;
+    AVFrame *palette = av_frame_alloc();
+    const bool made = statistics.add(picture.frame) && statistics.makePalette(palette);
+    const QList<uint32_t> colours = made ? opaqueColours(palette, transparent) : QList<uint32_t>();
+    av_frame_free(&palette);
+    return colours;
+}
+
+// The squared distance from a colour to the nearest of the entries.
+int nearestDistance(const QList<uint32_t> &entries, uint32_t colour)
+{
+    int nearest = INT_MAX;
+    for (uint32_t e : entries) {
+        const int dr = int(e >> 16) - int(colour >> 16);
+        const int dg = int(e >> 8 & 0xFF) - int(colour >> 8 & 0xFF);
+        const int db = int(e & 0xFF) - int(colour & 0xFF);
+        nearest = std::min(nearest, dr * dr + dg * dg + db * db);
+    }
+    return nearest;
+}
+
 } // namespace
 
 class TestColourStatistics : public QObject
@@ -75,28 +100,36 @@ private slots:
     void manyColoursShareTheEntriesEvenly()
     {
         Frame picture(256, 256, [](int x, int y) { return uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t((x + y) / 2); });
-        ColourStatistics statistics;
-        QVERIFY(statistics.add(picture.frame));
-        AVFrame *palette = av_frame_alloc();
-        QVERIFY(statistics.makePalette(palette));
         int transparent = 0;
-        const QList<uint32_t> entries = opaqueColours(palette, &transparent);
+        const QList<uint32_t> entries = paletteOf(picture, &transparent);
         QCOMPARE(entries.size(), 255);
         QCOMPARE(transparent, 1);
         int worst = 0;
         for (int y = 0; y < 256; y += 5)
-            for (int x = 0; x < 256; x += 5) {
-                int nearest = INT_MAX;
-                for (uint32_t e : entries) {
-                    const int dr = int(e >> 16) - x;
-                    const int dg = int(e >> 8 & 0xFF) - y;
-                    const int db = int(e & 0xFF) - (x + y) / 2;
-                    nearest = std::min(nearest, dr * dr + dg * dg + db * db);
-                }
-                worst = std::max(worst, nearest);
-            }
+            for (int x = 0; x < 256; x += 5)
+                worst = std::max(worst, nearestDistance(entries, uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t((x + y) / 2)));
         QVERIFY2(worst <= 16 * 16 * 3, qPrintable(QString::number(worst)));
-        av_frame_free(&palette);
+    }
+
+    // A sky from dark to light blue with small bright patches of mixed colours: each
+    // pixel mapped to its nearest entry, without dithering, keeps the picture within a
+    // PSNR that a cut at the median of the widest channel fell short of (34.7 dB).
+    void palettesFitFewBrightColoursAmongMany()
+    {
+        const auto colourAt = [](int x, int y) {
+            if ((x / 16 + y / 16) % 23 == 0)
+                return uint32_t((x * 7) & 0xFF) << 16 | uint32_t(255 - ((y * 5) & 0xFF)) << 8 | uint32_t((x * y) & 0xFF);
+            return uint32_t(x / 2) << 16 | uint32_t(60 + y / 4) << 8 | uint32_t(128 + y / 2);
+        };
+        int transparent = 0;
+        const QList<uint32_t> entries = paletteOf(Frame(256, 256, colourAt), &transparent);
+        QVERIFY(!entries.isEmpty());
+        double squares = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                squares += nearestDistance(entries, colourAt(x, y));
+        const double psnr = 10 * std::log10(255.0 * 255.0 * 256 * 256 * 3 / squares);
+        QVERIFY2(psnr >= 35.5, qPrintable(QString::number(psnr)));
     }
 
     void countingFromSeveralThreadsGivesTheSamePalette()
