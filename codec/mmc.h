@@ -213,6 +213,10 @@ uint64_t MMC_ConverterGetTotal(MMC_Handle conv);
  * its null, into path (size bytes) and returns its length; 0 before the job has finished
  * well, for stills handed to a writer, or when size is too small. */
 uint32_t MMC_ConverterGetOutputPath(MMC_Handle conv, char *path, uint32_t size);
+/* A descriptor of the caller's own, open for reading, on the file a finished job wrote:
+ * what the job wrote, whatever lies at its path now. Valid until the caller closes it; -1
+ * before the job has finished well, after MMC_ConverterClose, and for stills. */
+int MMC_ConverterOpenOutput(MMC_Handle conv);
 /* Why an open or a job failed: the source could not be read, the output not written, or
  * the source's pictures did not decode. */
 enum { MMC_FAULT_NONE = 0, MMC_FAULT_SOURCE = 1, MMC_FAULT_OUTPUT = 2, MMC_FAULT_DECODE = 3 };

@@ -202,7 +202,7 @@ std::string create(const std::string &destination, int &descriptor)
 {
     descriptor = -1;
     return createBeside(destination, [&descriptor](const std::string &path) {
-        descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         return holdWhileRunning(path, descriptor);
     });
 }

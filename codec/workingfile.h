@@ -11,8 +11,8 @@ namespace WorkingFile {
 
 // Creates an empty file that did not exist before and was not reached through a link;
 // returns its path, or an empty text when none could be made. descriptor is left open
-// on it: the file is written through it alone, never opened again by name. The file is
-// locked while descriptor stays open, so no other run's clean-up takes it.
+// on it: the file is written, and read back, through it alone, never opened again by
+// name. The file is locked while descriptor stays open, so no other run's clean-up takes it.
 std::string create(const std::string &destination, int &descriptor);
 
 // An empty folder of its own beside destination; its path, or an empty text. Locked, as

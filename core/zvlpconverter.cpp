@@ -3,6 +3,7 @@
 #include "convertconfig.h"
 #include "corelog.h"
 #include "mmc.h"
+#include "writtenidentity.h"
 
 #include <QFile>
 
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +90,7 @@ bool ZVLPConverter::PrepareJob(int route, const char *dst, CAVEncodeParam *param
     m_dst = QByteArray(dst);
     m_writtenPath.clear();
     m_stillsToCallback = false;
+    m_writtenIdentity.clear();
     m_failure = JobFailure();
     m_info.systemError = 0;
     m_stopRequested = m_outcomeDecided = m_cancelAccepted = false;
@@ -426,11 +429,19 @@ QString ZVLPConverter::CommitStills()
     return named;
 }
 
+int ZVLPConverter::OpenLibraryOutput()
+{
+    std::lock_guard<std::mutex> lock(m_stopMutex);
+    return m_converter ? MMC_ConverterOpenOutput(m_converter) : -1;
+}
+
 void ZVLPConverter::FinishJob(Outcome outcome)
 {
     // The library names the file it wrote: the destination was taken meanwhile when that
     // is another name.
     const QString written = LibraryWroteOutput() ? LibraryOutputPath() : QString();
+    // Opened before the close lets go of what the job wrote.
+    const int output = written.isEmpty() ? -1 : OpenLibraryOutput();
     if (outcome == Outcome::Failed)
         KeepFailure();
     // Close joins the library's job, so no image-write callback can follow.
@@ -446,7 +457,12 @@ void ZVLPConverter::FinishJob(Outcome outcome)
     // destination is not. Stills handed to the write callback belong to its owner.
     if (outcome != Outcome::Finished && !written.isEmpty())
         QFile::remove(written);
+    // Read before a series' folder is named: the stills keep their own names.
+    const QString identity = outcome == Outcome::Finished ? WrittenIdentity::of(written, output, m_info) : QString();
+    if (output >= 0)
+        ::close(output);
     outcome = NameOutput(outcome, written);
+    m_writtenIdentity = outcome == Outcome::Finished ? identity : QString();
     m_param.reset();
     m_src.clear();
     m_dst.clear();

@@ -62,6 +62,9 @@ public:
     // folder. Empty for stills handed to a folder of the caller's and for a job that did
     // not finish.
     QString WrittenPath() const { return m_writtenPath; }
+    // What identified that file, or the stills handed to the write callback, as the job
+    // wrote them (QOutputIdentity); empty for a job that did not finish.
+    QString WrittenIdentity() const { return m_writtenIdentity; }
 
     void ReleaseAllTracks();
     const TrackInfo *GetTracksInfoOfType(unsigned int type) const;
@@ -100,6 +103,7 @@ private:
     QString LibraryOutputPath();
     Outcome NameOutput(Outcome outcome, const QString &written);
     QString CommitStills();
+    int OpenLibraryOutput();
     void FinishJob(Outcome outcome);
 
     uint32_t m_converter = 0;
@@ -113,6 +117,7 @@ private:
     QByteArray m_dst;
     QString m_writtenPath;
     StillsFolder m_stills;
+    QString m_writtenIdentity;
     TrackList m_tracks;
     uint32_t m_videoTrack = 0;
     uint32_t m_audioTrack = 0;

@@ -3,10 +3,10 @@
 #include "qconverteddlg.h"
 
 #include "askmessagedlg.h"
+#include "backgrounddeletion.h"
 #include "convertedinfo.h"
 #include "deletionreport.h"
 #include "qhistorychunk.h"
-#include "qoutputdeleter.h"
 #include "qvideosettingxml.h"
 #include "qzvbasesortmodel.h"
 #include "showmessage.h"
@@ -121,17 +121,17 @@ void QConvertedDlg::ActDeleteAll()
 
 QStringList QConvertedDlg::disposeFile(const QStringList &paths, int mode)
 {
-    const QHash<QString, QString> identities =
-        mode == AskMessageDlg::DeleteFiles ? recordedIdentities() : QHash<QString, QString>();
+    const bool deleting = mode == AskMessageDlg::DeleteFiles;
+    const QVector<BackgroundDeletion::Outcome> outcomes =
+        deleting ? BackgroundDeletion::run(paths, recordedIdentities()) : QVector<BackgroundDeletion::Outcome>();
     DeletionReport report;
     QStringList kept;
     QStringList removed;
-    for (const QString &path : paths) {
-        if (mode == AskMessageDlg::DeleteFiles) {
-            qint64 removedBytes = 0;
-            const QOutputDeleter::Result result = QOutputDeleter::deleteOutput(path, identities.value(path), removedBytes);
-            report.add(result, path, removedBytes);
-            if (keepsRecord(result)) {
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString &path = paths[i];
+        if (deleting) {
+            report.add(outcomes[i].result, path, outcomes[i].removedBytes);
+            if (keepsRecord(outcomes[i].result)) {
                 kept << path;
                 continue;
             }

@@ -155,6 +155,8 @@ private:
     QString m_strFailReason;
     bool m_current = false;
     bool m_currentMarked = false;
+    // What identified the output as the finished job wrote it, for the history.
+    QString m_outputIdentity;
 
     static bool m_bIsStopConvert;
 };

@@ -9,7 +9,6 @@
 #include "listlog.h"
 #include "photoconverterinfo.h"
 #include "qconverteroperate.h"
-#include "qoutputidentity.h"
 #include "qzvbaseprogress.h"
 #include "stillfile.h"
 #include "zvlpconverter.h"
@@ -264,6 +263,7 @@ void VideoConvertBar::UpdataConverPro(unsigned int percent, convertState state)
             finishWithFailure(tr("No picture could be written to the output folder."));
             break;
         }
+        m_outputIdentity = m_converter ? m_converter->WrittenIdentity() : QString();
         m_nConvertState = BarDone;
         setConvertState();
         releaseConverter();
@@ -343,5 +343,5 @@ void VideoConvertBar::getConvertedInfo(convertedInfo &info) const
     const QSize written = m_videoItem->outputSize();
     info.resolution = QStringLiteral("%1x%2").arg(written.width()).arg(written.height());
     info.createTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
-    info.identity = QOutputIdentity::of(info.convertedPath);
+    info.identity = m_outputIdentity;
 }

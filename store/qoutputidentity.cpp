@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 #include <xxhash.h>
 
 namespace {
@@ -31,16 +33,20 @@ void addBytes(XXH3_state_t *hash, const QByteArray &bytes)
     XXH3_128bits_update(hash, bytes.constData(), size_t(bytes.size()));
 }
 
-// False when the file cannot be read whole, as it was described.
-bool addFile(XXH3_state_t *hash, const QFileInfo &info, QByteArray &buffer)
+// What is digested of a file besides its bytes.
+struct FileFacts
 {
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    QString name;
+    qint64 size = 0;
+    qint64 modifiedMs = 0;
+};
+
+// False when the file cannot be read whole, as it was described.
+bool addFile(XXH3_state_t *hash, const FileFacts &facts, QFile &file, QByteArray &buffer)
+{
     // The name ends at a zero byte, so no name and description run into each other.
-    addBytes(hash, info.fileName().toUtf8() + '\0');
-    addBytes(hash, QByteArray::number(info.size()) + ' ' + QByteArray::number(info.lastModified().toMSecsSinceEpoch())
-                       + '\0');
+    addBytes(hash, facts.name.toUtf8() + '\0');
+    addBytes(hash, QByteArray::number(facts.size) + ' ' + QByteArray::number(facts.modifiedMs) + '\0');
     qint64 total = 0;
     for (;;) {
         const qint64 read = file.read(buffer.data(), buffer.size());
@@ -51,7 +57,26 @@ bool addFile(XXH3_state_t *hash, const QFileInfo &info, QByteArray &buffer)
         XXH3_128bits_update(hash, buffer.constData(), size_t(read));
         total += read;
     }
-    return total == info.size();
+    return total == facts.size;
+}
+
+bool addFile(XXH3_state_t *hash, const QFileInfo &info, QByteArray &buffer)
+{
+    QFile file(info.filePath());
+    return file.open(QIODevice::ReadOnly)
+           && addFile(hash, {info.fileName(), info.size(), info.lastModified().toMSecsSinceEpoch()}, file, buffer);
+}
+
+// The same facts as QFileInfo gives for the path, milliseconds cut alike.
+bool addOpenFile(XXH3_state_t *hash, const QString &path, int descriptor, QByteArray &buffer)
+{
+    struct stat status;
+    QFile file;
+    if (::fstat(descriptor, &status) != 0 || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
+        || !file.seek(0))
+        return false;
+    const qint64 modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    return addFile(hash, {QFileInfo(path).fileName(), qint64(status.st_size), modifiedMs}, file, buffer);
 }
 
 QString hexOf(const XXH128_hash_t &digest)
@@ -62,27 +87,39 @@ QString hexOf(const XXH128_hash_t &digest)
     return kScheme + QString::fromLatin1(bytes.toHex());
 }
 
+// The identity of what add digests, or an empty text when it could not read all of it.
+template <class Add> QString digest(Add add)
+{
+    const HashState hash(XXH3_createState(), &XXH3_freeState);
+    if (!hash || XXH3_128bits_reset(hash.get()) != XXH_OK)
+        return QString();
+    QByteArray buffer(int(kChunkBytes), Qt::Uninitialized);
+    return add(hash.get(), buffer) ? hexOf(XXH3_128bits_digest(hash.get())) : QString();
+}
+
 } // namespace
 
 QString QOutputIdentity::of(const QString &path)
 {
     const QFileInfo info(QDir::cleanPath(path));
-    QFileInfoList files;
-    if (info.isFile())
-        files << info;
-    else if (info.isDir())
-        files = stillsOf(info.filePath());
-    else
+    if (info.isDir())
+        return ofStills(stillsOf(info.filePath()));
+    if (!info.isFile())
         return QString();
-    const HashState hash(XXH3_createState(), &XXH3_freeState);
-    if (!hash || XXH3_128bits_reset(hash.get()) != XXH_OK)
-        return QString();
-    QByteArray buffer(int(kChunkBytes), Qt::Uninitialized);
-    for (const QFileInfo &file : qAsConst(files)) {
-        if (!addFile(hash.get(), file, buffer))
-            return QString();
-    }
-    return hexOf(XXH3_128bits_digest(hash.get()));
+    return digest([&info](XXH3_state_t *hash, QByteArray &buffer) { return addFile(hash, info, buffer); });
+}
+
+QString QOutputIdentity::ofOpenFile(const QString &path, int descriptor)
+{
+    return digest([&](XXH3_state_t *hash, QByteArray &buffer) { return addOpenFile(hash, path, descriptor, buffer); });
+}
+
+QString QOutputIdentity::ofStills(const QFileInfoList &stills)
+{
+    return digest([&stills](XXH3_state_t *hash, QByteArray &buffer) {
+        return std::all_of(stills.begin(), stills.end(),
+                           [&](const QFileInfo &still) { return addFile(hash, still, buffer); });
+    });
 }
 
 bool QOutputIdentity::isCurrent(const QString &identity)
@@ -92,7 +129,12 @@ bool QOutputIdentity::isCurrent(const QString &identity)
 
 QFileInfoList QOutputIdentity::stillsOf(const QString &folder)
 {
-    const QRegularExpression still = stillName(QFileInfo(folder).fileName());
+    return stillsOf(folder, QFileInfo(folder).fileName());
+}
+
+QFileInfoList QOutputIdentity::stillsOf(const QString &folder, const QString &seriesName)
+{
+    const QRegularExpression still = stillName(seriesName);
     QFileInfoList stills;
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {

@@ -12,10 +12,18 @@ class QOutputIdentity
 public:
     // Empty when nothing readable is at the path.
     static QString of(const QString &path);
+    // What of() will give for the file behind descriptor once it is at path, read from the
+    // descriptor rather than the path: a file put at the path since is not it. The
+    // descriptor must be open for reading; it stays open.
+    static QString ofOpenFile(const QString &path, int descriptor);
+    // What of() will give for a series folder once it holds these stills (stillsOf()).
+    static QString ofStills(const QFileInfoList &stills);
     // Whether the identity was made as of() makes it now. Older records digested only a
     // file's first bytes, which cannot tell that the rest is unchanged.
     static bool isCurrent(const QString &identity);
     // The stills of a series folder, named after it ("name_001.png", also in "name(2)"):
     // plain files only, in name order.
     static QFileInfoList stillsOf(const QString &folder);
+    // The same for stills named after seriesName, while they wait in a folder of another name.
+    static QFileInfoList stillsOf(const QString &folder, const QString &seriesName);
 };

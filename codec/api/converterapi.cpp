@@ -162,6 +162,11 @@ uint32_t MMC_ConverterGetOutputPath(MMC_Handle conv, char *path, uint32_t size)
     return onJob(conv, uint32_t(0), [&](ConversionJob &j) { return copyPath(j.outputPath(), path, size); });
 }
 
+int MMC_ConverterOpenOutput(MMC_Handle conv)
+{
+    return onJob(conv, -1, [](ConversionJob &j) { return j.openOutput(); });
+}
+
 int MMC_ConverterGetFault(MMC_Handle conv, int *systemError)
 {
     int error = 0;

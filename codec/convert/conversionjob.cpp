@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -80,6 +82,12 @@ std::string ConversionJob::outputPath()
 {
     std::lock_guard<std::mutex> lock(m_endMutex);
     return m_outputPath;
+}
+
+int ConversionJob::openOutput()
+{
+    std::lock_guard<std::mutex> lock(m_endMutex);
+    return m_outputDescriptor < 0 ? -1 : ::fcntl(m_outputDescriptor, F_DUPFD_CLOEXEC, 0);
 }
 
 bool ConversionJob::isStillFormat(const std::string &format)
@@ -332,6 +340,7 @@ void ConversionJob::run()
     }
     if (ok) {
         m_partPath.clear(); // under the output's name now: only its descriptor is left
+        m_outputDescriptor = std::exchange(m_partDescriptor, -1);
         m_done.store(m_total.load());
     } else {
         m_failed.store(true);
@@ -530,6 +539,8 @@ void ConversionJob::close()
     if (m_worker.joinable())
         m_worker.join();
     discardOutput();
+    if (m_outputDescriptor >= 0)
+        ::close(std::exchange(m_outputDescriptor, -1));
     const bool ran = m_started && m_source;
     m_source.reset();
     m_track.reset();

@@ -73,6 +73,9 @@ public:
     // Where a finished job's file went: the destination, or the next free name when
     // something took the destination meanwhile. Empty until then.
     std::string outputPath();
+    // A descriptor of its own, open for reading, on the file a finished job wrote, wherever
+    // it is now; the caller closes it. -1 until the job has finished well, and for stills.
+    int openOutput();
 
     static bool isStillFormat(const std::string &format);
 
@@ -134,6 +137,8 @@ private:
     std::string m_partPath;
     std::string m_outputPath;
     int m_partDescriptor = -1;
+    // The named output's, kept until close so that it can be read back as written.
+    int m_outputDescriptor = -1;
     EncodeSettings m_settings;
     StillTarget m_target;
     // A Live Photo's frames at 10 a second and full size, or at 30 a second and 480 px

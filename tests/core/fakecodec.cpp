@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 
 namespace {
@@ -371,6 +372,11 @@ uint32_t MMC_ConverterGetOutputPath(MMC_Handle, char *path, uint32_t size)
         return 0;
     std::memcpy(path, written.constData(), size_t(written.size()) + 1);
     return uint32_t(written.size());
+}
+int MMC_ConverterOpenOutput(MMC_Handle)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().destination.isEmpty() ? -1 : ::open(state().destination.constData(), O_RDONLY | O_CLOEXEC);
 }
 int MMC_ConverterGetFault(MMC_Handle, int *systemError)
 {

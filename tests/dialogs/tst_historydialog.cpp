@@ -19,9 +19,12 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QStandardPaths>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -442,6 +445,29 @@ private slots:
         QStringList kept = guarded;
         kept.sort();
         QCOMPARE(storedPaths(), kept);
+    }
+
+    // Telling an output by its identity reads all of it, seconds on slow media: the
+    // window's events run meanwhile.
+    void deletionLeavesTheWindowRunning()
+    {
+        const QString path = file(m_root + "slow.gif");
+        save(path, "slow");
+        QConvertedDlg dialog;
+        std::atomic<bool> reached{false};
+        bool windowRan = false;
+        QOutputDeleter::setRemover([&](const QString &removed, bool folder) {
+            QMetaObject::invokeMethod(&dialog, [&reached] { reached = true; }, Qt::QueuedConnection);
+            const QDeadlineTimer deadline(5000);
+            while (!reached && !deadline.hasExpired())
+                QThread::msleep(1);
+            windowRan = reached;
+            return folder ? QDir().rmdir(removed) : QFile::remove(removed);
+        });
+        answered("m_btnDelete", [&] { dialog.DeleteItemFile(dialog.sortModel()->index(0, 4)); });
+        QVERIFY(windowRan);
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(rows(dialog), 0);
     }
 
     // A file goes only while it is what the finished job wrote; an entry that never

@@ -4,6 +4,7 @@
 #include "qconverteroperate.h"
 #include "qeditdlg.h"
 #include "qianyutil.h"
+#include "qoutputidentity.h"
 #include "qmaindlg.h"
 #include "qvideosettingxml.h"
 #include "qconverterprogresswgt.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 
 using Power = ZvCommonInterface::PowerAction;
@@ -86,6 +88,18 @@ private:
     {
         return QIAnyUtil::getAppDataPath() + "/Temp/"
                + QString::fromStdString(MD5(output.toUtf8().toStdString()).hexdigest()) + ".JPG";
+    }
+
+    // What the history recorded to tell the output at path by; empty without a record.
+    static QString recordedIdentity(const QString &path)
+    {
+        QList<convertedInfo *> records;
+        QVideoSettingXml::analysisConvertedInfo(&records);
+        const auto record = std::find_if(records.cbegin(), records.cend(),
+                                         [&path](const convertedInfo *r) { return r->convertedPath == path; });
+        const QString identity = record == records.cend() ? QString() : (*record)->identity;
+        qDeleteAll(records);
+        return identity;
     }
 
 private slots:
@@ -181,6 +195,7 @@ private slots:
         pane->OnStartToCoverter();
         QTRY_VERIFY_WITH_TIMEOUT(pane->rows().isEmpty(), 120000);
         QVERIFY(QFileInfo::exists(m_root + "clip%1/clip%1_001.png"));
+        QCOMPARE(recordedIdentity(m_root + "clip%1/"), QOutputIdentity::of(m_root + "clip%1/"));
         QVERIFY(QFileInfo::exists(thumbnailOf(m_root + "clip%1/")));
         QVERIFY(m_power.isEmpty());
 
@@ -284,6 +299,30 @@ private slots:
         QVERIFY(std::any_of(records.cbegin(), records.cend(),
                             [&](const convertedInfo *record) { return record->convertedPath == m_root + recorded; }));
         qDeleteAll(records);
+    }
+
+    // A file put under the output's name once the job named it is not recorded as the
+    // output, so the history never deletes it as one.
+    void recordsWhatTheJobWrote()
+    {
+        setAfterBatch("0");
+        auto pane = paneWith({"swap.mov"});
+        const QString output = m_root + "swap.gif";
+        QString written;
+        // The finished job's report reaches the row before the row records the output.
+        connect(pane->rows().first(), &VideoConvertBar::emitConvertOnePro, this, [&](unsigned int percent) {
+            if (percent < 100 || !written.isEmpty() || !QFileInfo::exists(output))
+                return;
+            written = QOutputIdentity::of(output);
+            QFile other(m_root + "other");
+            QVERIFY(other.open(QIODevice::WriteOnly) && other.write("another program's") > 0);
+            other.close();
+            QVERIFY(std::rename(QFile::encodeName(other.fileName()), QFile::encodeName(output)) == 0);
+        });
+        pane->OnStartToCoverter();
+        QTRY_VERIFY_WITH_TIMEOUT(pane->rows().isEmpty(), 120000);
+        QVERIFY(!written.isEmpty());
+        QCOMPARE(recordedIdentity(output), written);
     }
 
     // Stills of a partly ticked item are the ticked frames, read from the frame files.
