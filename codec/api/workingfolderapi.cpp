@@ -5,7 +5,7 @@
 
 #include "api/pathtext.h"
 #include "mmc.h"
-#include "workingfile.h"
+#include "output/workingfile.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "framefilter.h"
 #include "gif/gifpipeline.h"
 #include "orderedworkers.h"
+#include "output/workingfile.h"
 #include "pass/colourchain.h"
 #include "pass/framepass.h"
 #include "source/mediasource.h"
@@ -26,7 +27,6 @@
 #include "still/stillpipeline.h"
 #include "webp/webpanimationwriter.h"
 #include "webp/webppipeline.h"
-#include "workingfile.h"
 
 extern "C" {
 #include <libavutil/log.h>

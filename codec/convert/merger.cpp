@@ -6,8 +6,8 @@
 #include "convert/moviewriter.h"
 #include "convert/sidestreams.h"
 #include "framefilter.h"
+#include "output/workingfile.h"
 #include "source/mediasource.h"
-#include "workingfile.h"
 
 namespace {
 

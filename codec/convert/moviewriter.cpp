@@ -11,7 +11,7 @@ extern "C" {
 
 #include "codecids.h"
 #include "mmc.h"
-#include "workingfile.h"
+#include "output/workingfile.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <webp/decode.h>
 
+#include "output/workingfile.h"
 #include "webp/webpchunks.h"
-#include "workingfile.h"
 
 using namespace WebpChunks;
 

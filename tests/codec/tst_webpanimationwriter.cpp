@@ -4,8 +4,8 @@
 #include <webp/demux.h>
 #include <webp/encode.h>
 
+#include "output/workingfile.h"
 #include "webp/webpanimationwriter.h"
-#include "workingfile.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <webp/demux.h>
 #include <webp/encode.h>
 
+#include "output/workingfile.h"
 #include "webp/webpanimationwriter.h"
 #include "webp/webpcanvastracker.h"
 #include "webp/webpframeencoder.h"
-#include "workingfile.h"
 
 namespace {
 

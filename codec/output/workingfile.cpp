@@ -1,6 +1,6 @@
-#include "workingfile.h"
+#include "output/workingfile.h"
 
-#include "numberednames.h"
+#include "output/numberednames.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "numberednames.h"
+#include "output/numberednames.h"
 
 #include <climits>
 #include <unistd.h>
