@@ -103,7 +103,9 @@ bool FramePass::convertPicture(std::unique_ptr<FrameFilter> &converter, const st
                                OrderedWorkers::Item &item)
 {
     if (!converter) {
-        converter = std::make_unique<FrameFilter>();
+        // One thread: workers already run side by side, and zscale's slices each build
+        // a graph of their own.
+        converter = std::make_unique<FrameFilter>(1);
         if (!converter->build(FrameFilter::paramsOf(item.frame, item.timeBase), chain, format))
             return false;
     }
