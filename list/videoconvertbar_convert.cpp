@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -129,8 +130,11 @@ void VideoConvertBar::StartToConvertVideo(bool merge, bool fresh)
         return;
     }
     const QString madeIn = folderWrittenInto(m_videoItem->outputDir);
-    if (!QFileInfo(madeIn).isDir()) {
-        reportStartFailure(tr("The output folder %1 cannot be created.").arg(QDir::toNativeSeparators(madeIn)));
+    // Made here once more when missing, so that the message gives the system's reason.
+    if (!QFileInfo(madeIn).isDir() && ::mkdir(QFile::encodeName(madeIn).constData(), 0777) != 0) {
+        const int refusal = errno;
+        reportStartFailure(tr("The output folder %1 cannot be created: %2.")
+                               .arg(QDir::toNativeSeparators(madeIn), qt_error_string(refusal)));
         return;
     }
     releaseConverter();

@@ -399,7 +399,7 @@ private slots:
         pane->OnStartToCoverter();
         QTRY_VERIFY_WITH_TIMEOUT(!failures.isEmpty(), 120000);
         GLINTORA_VERIFY_WATCHDOG(dog);
-        const QString reason = "The output folder " + blocker + "/out cannot be created.";
+        const QString reason = "The output folder " + blocker + "/out cannot be created: Not a directory.";
         QCOMPARE(failures, "These items were not converted:\n\none.mov: " + reason + "\ntwo.mov: " + reason);
         for (VideoConvertBar *row : pane->rows()) {
             QCOMPARE(row->getConvertState(), int(BarFailed));
