@@ -20,8 +20,8 @@ std::vector<Movie> makeMovies(const std::string &folder)
         {"screen-like flat colours, landscape H.264, 3 s", folder + "/screen-3s.mov", true},
         {"noisy bars, 1080x1920 H.264 at 60 fps, 3 s", folder + "/bars60-3s.mov"},
         {"phone-like variable rate, LPCM, timecode tracks, portrait HEVC, 3 s", folder + "/phone-3s.mov"},
-        {"P3-tagged portrait HEVC with sound, 3 s", folder + "/p3-3s.mov", false, "zscale=p=709:t=709:m=gbr,format=gbrp",
-         folder + "/p3-3s-bt709.mov"},
+        {"P3-tagged portrait HEVC with sound, 3 s", folder + "/p3-3s.mov", false,
+         "zscale=p=709:t=709:m=gbr,format=gbrp", folder + "/p3-3s-bt709.mov"},
         {"HLG 10-bit portrait HEVC with sound, 3 s", folder + "/hlg-3s.mov", false,
          "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=709,tonemap=tonemap=hable:desat=0,zscale=t=709:m=gbr,"
          "format=gbrp",

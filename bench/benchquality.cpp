@@ -27,22 +27,38 @@ std::vector<double> frameFigures(const std::string &statsFile, const std::string
     return figures;
 }
 
-// Runs ffmpeg over two inputs into a comparing filter, the graph's last, and reads its
-// summary figure and its figure per frame.
-Scores compare(const std::vector<std::string> &first, const std::vector<std::string> &second, const std::string &graph,
-               const std::string &figure, const std::string &statsFile)
+// Runs ffmpeg over two inputs, which `inputs` turns into the streams [a] and [b], into
+// each comparing filter ("ssim", "psnr"), and reads their summary figures and figures per
+// frame. One run serves both filters: decoding and converting cost more than comparing.
+std::vector<Scores> compare(const std::vector<std::string> &first, const std::vector<std::string> &second,
+                            const std::string &inputs, const std::vector<std::string> &filters,
+                            const std::string &statsStem)
 {
+    std::string graph = inputs;
+    const bool split = filters.size() > 1;
+    if (split)
+        graph += ";[a]split[a0][a1];[b]split[b0][b1]";
+    for (size_t i = 0; i < filters.size(); ++i) {
+        const std::string index = split ? std::to_string(i) : "";
+        graph += ";[a" + index + "][b" + index + "]" + filters[i] + "=stats_file=" + statsStem + filters[i] + ".log";
+    }
     std::vector<std::string> arguments{"ffmpeg", "-hide_banner", "-nostdin"};
     arguments.insert(arguments.end(), first.begin(), first.end());
     arguments.insert(arguments.end(), second.begin(), second.end());
-    arguments.insert(arguments.end(), {"-lavfi", graph + "=stats_file=" + statsFile, "-f", "null", "-"});
+    arguments.insert(arguments.end(), {"-lavfi", graph, "-f", "null", "-"});
     std::string output;
     const RunFigures run = runCommand(arguments, &output);
-    const size_t at = output.rfind(figure + ":");
-    std::vector<double> frames = frameFigures(statsFile, figure == "average" ? "psnr_avg:" : "All:");
-    if (!run.ok || at == std::string::npos)
-        return {};
-    return {std::strtod(output.c_str() + at + figure.size() + 1, nullptr), std::move(frames)};
+    std::vector<Scores> scores;
+    for (const std::string &filter : filters) {
+        const bool psnr = filter == "psnr";
+        const std::string summary = psnr ? "average:" : "All:";
+        const size_t at = output.rfind(summary);
+        std::vector<double> frames = frameFigures(statsStem + filter + ".log", psnr ? "psnr_avg:" : "All:");
+        if (!run.ok || at == std::string::npos)
+            return std::vector<Scores>(filters.size());
+        scores.push_back({std::strtod(output.c_str() + at + summary.size(), nullptr), std::move(frames)});
+    }
+    return scores;
 }
 
 // An animated WebP's frames as raw RGBA, through libwebp's own animation decoder.
@@ -109,41 +125,40 @@ double colourDifference(const Job &job, const Movie &movie)
 
 // Frame by frame in one time base: stills read at 25 fps and GIF delays in hundredths
 // would otherwise pair the wrong frames.
-Scores quality(const Job &job, const Movie &movie, bool ours, bool psnr)
+OutputScores quality(const Job &job, const Movie &movie, bool ours)
 {
     const std::string output = ours ? job.ourOutput : job.refOutput;
-    const std::string statsFile =
-        std::filesystem::path(job.ourOutput).parent_path().string() + (ours ? "/ours-frames.log" : "/ff-frames.log");
+    const std::string statsStem =
+        std::filesystem::path(job.ourOutput).parent_path().string() + (ours ? "/ours-frames-" : "/ff-frames-");
     const std::vector<std::string> source{"-i", movie.path};
     const std::string shown = movie.managed.empty() ? "" : movie.managed + ",";
     const std::string scale = job.small ? "scale=480:" + std::to_string(480 * movie.height / movie.width) + "," : "";
     const std::string rate = job.rate ? "fps=" + std::to_string(job.rate) + "," : "";
+    const std::string sides =
+        "[0:v]settb=1,setpts=N,format=yuv420p[a];[1:v]" + shown + "settb=1,setpts=N,format=yuv420p[b]";
     switch (job.quality) {
-    case Quality::Ssim:
+    case Quality::Ssim: {
         // Full chroma: a palette's colour errors are what a GIF loses, and 4:2:0 hides half of them.
-        return compare({"-i", output}, source,
-                       "[0:v]settb=1,setpts=N,format=yuv444p[a];[1:v]" + shown + rate + "settb=1,setpts=N," + scale
-                           + "format=yuv444p[b];[a][b]" + (psnr ? "psnr" : "ssim"),
-                       psnr ? "average" : "All", statsFile);
+        const std::vector<Scores> scores =
+            compare({"-i", output}, source,
+                    "[0:v]settb=1,setpts=N,format=yuv444p[a];[1:v]" + shown + rate + "settb=1,setpts=N," + scale
+                        + "format=yuv444p[b]",
+                    {"ssim", "psnr"}, statsStem);
+        return {scores[0], scores[1]};
+    }
     case Quality::WebpSsim: {
         const std::vector<std::string> decoded = decodedWebp(output, output + ".rgba");
-        const Scores scores = decoded.empty() ? Scores()
-                                              : compare(decoded, source,
-                                                        "[0:v]settb=1,setpts=N,format=yuv420p[a];[1:v]" + shown
-                                                            + "settb=1,setpts=N,format=yuv420p[b];[a][b]ssim",
-                                                        "All", statsFile);
+        const Scores scores = decoded.empty() ? Scores() : compare(decoded, source, sides, {"ssim"}, statsStem)[0];
         std::remove((output + ".rgba").c_str());
-        return scores;
+        return {scores, {}};
     }
     case Quality::Psnr:
-        return compare({"-i", ours ? stillPattern(job) : output}, source,
-                       "[0:v]settb=1,setpts=N,format=yuv420p[a];[1:v]" + shown
-                           + "settb=1,setpts=N,format=yuv420p[b];[a][b]psnr",
-                       "average", statsFile);
+        return {compare({"-i", ours ? stillPattern(job) : output}, source, sides, {"psnr"}, statsStem)[0], {}};
     case Quality::SamePixels:
-        return ours ? compare({"-i", stillPattern(job)}, {"-i", job.refOutput},
-                              "[0:v]format=rgb24[a];[1:v]format=rgb24[b];[a][b]psnr", "average", statsFile)
-                    : Scores{INFINITY, {}};
+        return {ours ? compare({"-i", stillPattern(job)}, {"-i", job.refOutput},
+                               "[0:v]format=rgb24[a];[1:v]format=rgb24[b]", {"psnr"}, statsStem)[0]
+                     : Scores{INFINITY, {}},
+                {}};
     }
     return {};
 }

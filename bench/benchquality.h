@@ -13,10 +13,16 @@ struct Scores
     std::vector<double> frames;
 };
 
+// The job's own figure and, for GIFs, their PSNR beside their SSIM.
+struct OutputScores
+{
+    Scores figure;
+    Scores psnr;
+};
+
 // SSIM or PSNR of our output (`ours`) or the command line's against the upright source
 // at the output's size; for PNG, whether our pixels are those of the command line's.
-// psnr: a GIF's PSNR in place of its SSIM.
-Scores quality(const Job &job, const Movie &movie, bool ours, bool psnr = false);
+OutputScores quality(const Job &job, const Movie &movie, bool ours);
 
 std::string qualityText(Quality kind, double value);
 

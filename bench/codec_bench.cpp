@@ -201,7 +201,8 @@ Outcome summarise(const Job &job, const Runs &runs)
     const auto timeRatio = [](RunFigures a, RunFigures b) { return a.seconds / b.seconds; };
     outcome.floor = pairwise(runs, kPlainDecode, kTheirs, timeRatio).median;
     outcome.time = pairwise(runs, kOurs, yardstickSlot(job.yardstick), timeRatio);
-    outcome.memory = pairwise(runs, kOurs, kTheirs, [](RunFigures a, RunFigures b) { return double(a.peakKb) / b.peakKb; });
+    outcome.memory =
+        pairwise(runs, kOurs, kTheirs, [](RunFigures a, RunFigures b) { return double(a.peakKb) / b.peakKb; });
     outcome.colourTime = pairwise(runs, kOurs, kTwin, timeRatio);
     return outcome;
 }
@@ -307,8 +308,7 @@ const char *yardstickName(Yardstick yardstick)
 // The job's quality on both sides, and whether our frames match the source.
 struct Judged
 {
-    Scores ours, theirs; // the job's own figure
-    Scores ourPsnr, theirPsnr; // GIFs only
+    OutputScores ours, theirs;
     bool held = false;
     bool framesOk = false;
 };
@@ -318,26 +318,25 @@ Judged judge(const Job &job, const Movie &movie)
     Judged judged;
     judged.ours = quality(job, movie, true);
     judged.theirs = quality(job, movie, false);
-    // A GIF's SSIM may fall within the margin, its PSNR not at all.
-    const bool gif = job.quality == Quality::Ssim;
-    if (gif) {
-        judged.ourPsnr = quality(job, movie, true, true);
-        judged.theirPsnr = quality(job, movie, false, true);
-    }
+    const Scores &ours = judged.ours.figure, &theirs = judged.theirs.figure;
     switch (job.quality) {
     case Quality::SamePixels:
         // Every frame the same as the command line's: the check covers first, middle and last.
-        judged.held = judged.framesOk = std::isinf(judged.ours.summary);
+        judged.held = judged.framesOk = std::isinf(ours.summary);
         break;
     case Quality::WebpSsim:
-        judged.held = judged.ours.summary >= judged.theirs.summary - job.qualityMargin;
-        judged.framesOk = framesMatch(judged.ours, judged.theirs, kFrameSsimMargin);
+        judged.held = ours.summary >= theirs.summary - job.qualityMargin;
+        judged.framesOk = framesMatch(ours, theirs, kFrameSsimMargin);
         break;
-    default:
-        judged.held = judged.ours.summary >= judged.theirs.summary - job.qualityMargin
-                      && judged.ourPsnr.summary >= judged.theirPsnr.summary;
-        judged.framesOk = gif ? framesMatch(judged.ourPsnr, judged.theirPsnr, kFramePsnrMargin)
-                              : framesMatch(judged.ours, judged.theirs, kFramePsnrMargin);
+    case Quality::Ssim:
+        // A GIF's SSIM may fall within the margin, its PSNR not at all.
+        judged.held = ours.summary >= theirs.summary - job.qualityMargin
+                      && judged.ours.psnr.summary >= judged.theirs.psnr.summary;
+        judged.framesOk = framesMatch(judged.ours.psnr, judged.theirs.psnr, kFramePsnrMargin);
+        break;
+    case Quality::Psnr:
+        judged.held = ours.summary >= theirs.summary;
+        judged.framesOk = framesMatch(ours, theirs, kFramePsnrMargin);
     }
     return judged;
 }
@@ -399,10 +398,10 @@ std::string spreadText(const Spread &spread)
     return text;
 }
 
-std::string qualityColumn(const Job &job, const Scores &scores, const Scores &psnr)
+std::string qualityColumn(const Job &job, const OutputScores &scores)
 {
-    return qualityText(job.quality, scores.summary)
-           + (job.quality == Quality::Ssim ? " " + qualityText(Quality::Psnr, psnr.summary) : "");
+    return qualityText(job.quality, scores.figure.summary)
+           + (job.quality == Quality::Ssim ? " " + qualityText(Quality::Psnr, scores.psnr.summary) : "");
 }
 
 void printHeader(const Movie &movie, int pairs)
@@ -430,8 +429,8 @@ void printRow(const Job &job, const Movie &movie, const Outcome &outcome, bool &
                 job.name.c_str(), outcome.ourSeconds, outcome.refSeconds, outcome.plainDecodeSeconds,
                 outcome.referenceDecodeSeconds, yardstickName(job.yardstick), spreadText(outcome.time).c_str(),
                 outcome.floor, outcome.ourPeakMb, outcome.refPeakMb, spreadText(outcome.memory).c_str(), ourSize,
-                refSize, sizeRatio, qualityColumn(job, judged.ours, judged.ourPsnr).c_str(),
-                qualityColumn(job, judged.theirs, judged.theirPsnr).c_str(), judged.framesOk ? "ok" : "BAD",
+                refSize, sizeRatio, qualityColumn(job, judged.ours).c_str(),
+                qualityColumn(job, judged.theirs).c_str(), judged.framesOk ? "ok" : "BAD",
                 colourText(job, movie).c_str(), colourTime.c_str(), target.c_str());
     std::fflush(stdout);
 }
@@ -500,7 +499,8 @@ void printUsage(FILE *to, const char *program)
                  "  --out FOLDER  where movies and outputs go (codec-bench); made movies are reused\n"
                  "  --only JOB    only the jobs whose name starts with JOB (\"GIF\", \"WebP\", \"JPEG\", \"PNG\")\n"
                  "  --movie KIND  only the made movies whose kind starts with KIND (\"portrait\", \"landscape\",\n"
-                 "                \"10-bit\", \"smooth\", \"still\", \"noisy\", \"dark\", \"screen\", \"phone\", \"P3\", \"HLG\")\n"
+                 "                \"10-bit\", \"smooth\", \"still\", \"noisy\", \"dark\", \"screen\", \"phone\",\n"
+                 "                \"P3\", \"HLG\")\n"
                  "  input-movie   this movie in place of the made ones\n",
                  program);
 }
