@@ -1,5 +1,6 @@
 #include "benchmovie.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -168,4 +169,41 @@ bool makeHlgMovie(const std::string &path, int seconds)
                                          "-preset", "fast", "-pix_fmt", "yuv420p10le", "-color_primaries", "bt2020",
                                          "-color_trc", "arib-std-b67", "-colorspace", "bt2020nc", "-color_range", "tv"};
     return makeMovieFrom(path, source, seconds, video, kAac, "90");
+}
+
+namespace {
+
+// The stream's and its first picture's colour tags, as a decoder reads them.
+bool readsAsBt709(const std::string &path)
+{
+    std::string output;
+    const RunFigures run = runCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-read_intervals", "%+#1",
+                                       "-show_entries",
+                                       "stream=color_primaries,color_transfer,color_space:"
+                                       "frame=color_primaries,color_transfer,color_space",
+                                       "-of", "default=nw=1:nk=1", path},
+                                      &output);
+    size_t tags = 0;
+    for (size_t start = 0, end = 0; run.ok && start < output.size(); start = end + 1, ++tags) {
+        end = std::min(output.find('\n', start), output.size());
+        if (output.compare(start, end - start, "bt709") != 0)
+            return false;
+    }
+    return tags == 6;
+}
+
+} // namespace
+
+bool makeBt709Twin(const std::string &tagged, const std::string &twin)
+{
+    struct stat info {};
+    if (stat(twin.c_str(), &info) == 0 && info.st_size > 0)
+        return readsAsBt709(twin);
+    // The prefix SEIs go too: an HLG stream names its transfer there again, and a decoder
+    // prefers that to the parameter sets.
+    return ffmpeg({"-i", tagged, "-map", "0", "-c", "copy", "-bsf:v",
+                   "hevc_metadata=colour_primaries=1:transfer_characteristics=1:matrix_coefficients=1,"
+                   "filter_units=remove_types=39",
+                   "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709", twin})
+           && readsAsBt709(twin);
 }

@@ -56,3 +56,8 @@ bool makeDisplayP3Movie(const std::string &path, int seconds);
 // Colourful 10-bit HEVC tagged BT.2020 with the HLG transfer, as phones record HDR;
 // with sound, shown portrait.
 bool makeHlgMovie(const std::string &path, int seconds);
+
+// The same coded pictures as `tagged`, tagged BT.709 in the stream and the container, so
+// timing both shows what converting the colours costs. Keeps an existing twin; false
+// when the twin does not read as BT.709.
+bool makeBt709Twin(const std::string &tagged, const std::string &twin);

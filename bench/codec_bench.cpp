@@ -1,17 +1,21 @@
-// Converts movies with our codec library and with the ffmpeg tool, job by job, in
-// pairs of runs whose order alternates, so drifting load weighs on both sides alike.
-// Prints, per job, the median ratio ours/ffmpeg of wall time and of peak memory with
-// the spread over the pairs, both sides' output sizes and their ratio, a quality figure
-// for both sides (for GIFs, SSIM and PSNR on full chroma), and the targets: time and
-// memory, for PNG stills the output size.
-// Each row also shows the floor: how long the ffmpeg tool takes only to decode the
-// movie, over its time for the job. No job that decodes every frame with FFmpeg's
-// decoders goes below it, so a time target under the floor cannot be met. And the time
-// to decode the reference frames alone, with our time over it. Both decodes run with
-// each pair, so they see the load the pair saw. Movies tagged with wider colours or HDR
-// get a colour figure: the mean difference, in % of full scale, of our first picture
-// from the source's first with the command line's colour management, at the output size.
-//
+// Converts movies with our codec library, job by job, and sets each job's time against a
+// yardstick measured beside it: the ffmpeg tool doing the same job, or, where the job
+// should come near what it must decode, the ffmpeg tool decoding the movie (every picture:
+// "plain s", or only those others refer to, on 16 threads: "ref s"). The runs of a job go
+// in pairs whose order alternates, so drifting load weighs on every side alike.
+// Per job it prints the median time ratio over the yardstick with its spread over the
+// pairs, the peak memory ratio ours/ffmpeg, both sides' output sizes, a quality figure for
+// both sides (for GIFs, SSIM and PSNR on full chroma), whether our first, middle and last
+// frames score within the format's error ("frames": no worse than the command line's
+// same frames by 1 dB PSNR, 0.01 SSIM; for PNG, the same pixels), and the targets.
+// "floor" is the plain decode over the command line's job: a job that decodes every
+// frame with FFmpeg's decoders goes no lower. Where the yardstick is a decode, the
+// command line's job runs once per movie, for its output and its memory.
+// Movies tagged with wider colours or HDR get two colour figures: the mean difference,
+// in % of full scale, of our first picture from the source's first with the command
+// line's colour management, and the time of each job over its time on a twin of the
+// movie with the same coded pictures tagged BT.709, paired with it.
+// The load average is printed at the start and the end: every figure depends on it.
 //
 //   glintora_codec_bench [--runs PAIRS] [--out FOLDER] [--only JOB] [--movie KIND] [input-movie]
 //
@@ -29,64 +33,38 @@
 // screen-like recording of flat colours and text, and noisy bars at 60 fps coded
 // 1080x1920; then one laid out like a real phone movie (variable frame times in a 1/600
 // time base, LPCM mono sound, timed-metadata tracks, edit lists), and two tagged as
-// phones tag Display P3 and HLG. The others are 30 fps, coded 1920x1440. Both sides'
-// outputs stay in the output folder, and each row shows their sizes. The command line
-// gets the same colour management as we do, and the quality figures compare with the
-// managed source.
+// phones tag Display P3 and HLG, with their BT.709 twins. The others are 30 fps, coded
+// 1920x1440. Both sides' outputs stay in the output folder, and each row shows their
+// sizes. The command line gets the same colour management as we do, and the quality
+// figures compare with the managed source.
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
-#include <webp/demux.h>
-
+#include "benchjobs.h"
 #include "benchmovie.h"
 #include "benchprocess.h"
+#include "benchquality.h"
 #include "libraryrun.h"
 #include "mmc.h"
 
 namespace {
 
-enum class Quality { Ssim, WebpSsim, Psnr, SamePixels };
-
-struct Job
-{
-    std::string name;
-    std::string format; // what our library is asked for
-    bool small = false; // 480 px wide, else source size
-    std::vector<std::string> reference; // ffmpeg arguments after "-i input"
-    std::string ourOutput; // file, or folder for stills
-    std::string refOutput;
-    Quality quality;
-    double timeTarget = 0; // highest ratio ours/ffmpeg; 0: none
-    double memoryTarget = 0;
-    double sizeTarget = 0; // highest size ratio ours/ffmpeg; 0: none
-    double qualityMargin = 0; // how far our quality may fall below ffmpeg's
-    int rate = 0; // frames a second both sides keep; 0: the source's
-};
-
-struct Movie
-{
-    std::string kind;
-    std::string path;
-    // Most of the picture stands still: the command line's animated WebP writes little
-    // but the changed rectangle, and ours has twice the usual share of its time.
-    bool stillBackground = false;
-    // The command line's steps that show the movie's colours in sRGB; "" when it needs none.
-    std::string managed{};
-    uint32_t width = 0;
-    uint32_t height = 0;
-};
-
 constexpr double kStillBackgroundWebpTime = 0.5;
+// Converting a movie's colours may add this share to a job's time at most.
+constexpr double kColourTimeTarget = 1.05;
+// How far one of our frames may score below the command line's same frame.
+constexpr double kFramePsnrMargin = 1.0;
+constexpr double kFrameSsimMargin = 0.01;
 
 struct Spread
 {
@@ -97,54 +75,28 @@ struct Spread
 
 struct Outcome
 {
-    bool ok = true;
+    bool ok = false;
     double ourSeconds = 0;
-    double refSeconds = 0;
-    double floor = 0; // plain decode over the command line's job, median of the pairs
+    double refSeconds = 0; // the command line's job
+    double plainDecodeSeconds = 0;
     double referenceDecodeSeconds = 0;
+    double yardstickSeconds = 0;
+    double floor = 0; // plain decode over the command line's job, median of the pairs
     double ourPeakMb = 0;
     double refPeakMb = 0;
-    Spread time;
+    Spread time; // ours over the job's yardstick
     Spread memory;
+    Spread colourTime; // ours on the tagged movie over ours on its twin; all 0 without a twin
 };
+
+// What runs in each pair, in this order, reversed every other pair.
+enum Slot { kOurs, kTwin, kTheirs, kPlainDecode, kReferenceDecode, kSlots };
+using Runs = std::array<std::vector<RunFigures>, kSlots>;
+using Work = std::function<RunFigures()>;
 
 bool makeFolder(const std::string &path)
 {
     return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
-}
-
-std::vector<Movie> makeMovies(const std::string &folder)
-{
-    const std::vector<std::string> hevc10{"-c:v", "libx265", "-x265-params", "log-level=error", "-tag:v", "hvc1",
-                                          "-preset", "fast", "-pix_fmt", "yuv420p10le"};
-    const std::vector<std::string> avc{"-c:v", "libx264", "-preset", "fast", "-pix_fmt", "yuv420p"};
-    std::vector<Movie> movies{
-        {"portrait HEVC with sound, 3 s", folder + "/portrait-3s.mov"},
-        {"landscape H.264, 3 s", folder + "/landscape-3s.mov"},
-        {"10-bit HEVC turned 270, 3 s", folder + "/tenbit-3s.mov"},
-        {"portrait HEVC with sound, 10 s", folder + "/portrait-10s.mov"},
-        {"smooth portrait HEVC with sound, 3 s", folder + "/smooth-3s.mov"},
-        {"still background, portrait HEVC, 3 s", folder + "/still-3s.mov", true},
-        {"still textured background, two subjects, portrait HEVC, 3 s", folder + "/textured-3s.mov", true},
-        {"noisy still background, portrait HEVC with sound, 3 s", folder + "/noisystill-3s.mov", true},
-        {"dark noisy low light, portrait HEVC with sound, 3 s", folder + "/dark-3s.mov"},
-        {"screen-like flat colours, landscape H.264, 3 s", folder + "/screen-3s.mov", true},
-        {"noisy bars, 1080x1920 H.264 at 60 fps, 3 s", folder + "/bars60-3s.mov"},
-        {"phone-like variable rate, LPCM, timecode tracks, portrait HEVC, 3 s", folder + "/phone-3s.mov"},
-        {"P3-tagged portrait HEVC with sound, 3 s", folder + "/p3-3s.mov", false, "zscale=p=709:t=709:m=gbr,format=gbrp"},
-        {"HLG 10-bit portrait HEVC with sound, 3 s", folder + "/hlg-3s.mov", false,
-         "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=709,tonemap=tonemap=hable:desat=0,zscale=t=709:m=gbr,"
-         "format=gbrp"},
-    };
-    const bool made = makePortraitMovie(movies[0].path, 3) && makeMovie(movies[1].path, 3, avc, true, "0")
-                      && makeMovie(movies[2].path, 3, hevc10, false, "270")
-                      && makePortraitMovie(movies[3].path, 10) && makeSmoothMovie(movies[4].path, 3)
-                      && makeStillBackgroundMovie(movies[5].path, 3) && makeTexturedStillMovie(movies[6].path, 3)
-                      && makeNoisyStillMovie(movies[7].path, 3) && makeDarkNoisyMovie(movies[8].path, 3)
-                      && makeScreenMovie(movies[9].path, 3) && makeNoisyBarsMovie(movies[10].path, 3)
-                      && makePhoneLikeMovie(movies[11].path, 3) && makeDisplayP3Movie(movies[12].path, 3)
-                      && makeHlgMovie(movies[13].path, 3);
-    return made ? movies : std::vector<Movie>();
 }
 
 bool probe(Movie &movie)
@@ -157,162 +109,52 @@ bool probe(Movie &movie)
     return opened && movie.width && movie.height;
 }
 
-// `managed`: the movie's colour steps, "" for none.
-std::vector<Job> jobsFor(const std::string &ours, const std::string &ref, const std::string &managed)
-{
-    const std::string shown = managed.empty() ? "" : managed + ",";
-    const std::string graph = "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse";
-    const std::string filter = managed.empty() ? "null" : managed;
-    // Stills keep the source's frames: at a constant rate the image muxer would repeat
-    // and drop frames of a variable-rate movie.
-    return {
-        // As the program asks for GIFs: 10 frames a second at the source's size.
-        {"GIF, 10 fps", "gif", false, {"-an", "-lavfi", "fps=10," + shown + graph, "-loop", "0"}, ours + "10fps.gif",
-         ref + "10fps.gif", Quality::Ssim, 0.08, 0.6, 0, 0.001, 10},
-        {"GIF, source size", "gif", false, {"-an", "-lavfi", shown + graph, "-loop", "0"}, ours + "source.gif",
-         ref + "source.gif", Quality::Ssim, 0.12, 0.25, 0, 0.001},
-        {"GIF, 480 px wide", "gif", true,
-         {"-an", "-lavfi", shown + "scale=480:-1:flags=lanczos," + graph, "-loop", "0"}, ours + "480.gif",
-         ref + "480.gif", Quality::Ssim, 0.5, 1.2, 0, 0.001},
-        {"WebP", "webp", false,
-         {"-an", "-vf", filter, "-pix_fmt", "yuv420p", "-c:v", "libwebp_anim", "-quality", "80", "-compression_level",
-          "4", "-loop", "0"},
-         ours + "anim.webp", ref + "anim.webp", Quality::WebpSsim, 0.3, 0.8, 1.1, 0.001},
-        {"JPEG stills", "jpeg", false,
-         {"-an", "-vf", filter, "-fps_mode", "passthrough", "-pix_fmt", "yuvj420p", "-q:v", "7"}, ours + "jpeg",
-         ref + "jpeg/%03d.jpg", Quality::Psnr, 0.5, 1.0},
-        {"PNG stills", "png", false, {"-an", "-vf", filter, "-fps_mode", "passthrough", "-pix_fmt", "rgb24"},
-         ours + "png", ref + "png/%03d.png", Quality::SamePixels, 0.5, 1.0, 1.05},
-    };
-}
-
-std::string stillPattern(const Job &job)
-{
-    return job.format == "jpeg" ? job.ourOutput + "/%03d.jpg" : job.ourOutput + "/%03d.png";
-}
-
-// Bytes of an output file, or of the stills in its folder (a still pattern names the folder).
-double outputMb(const std::string &output)
-{
-    namespace fs = std::filesystem;
-    const fs::path path = output.find('%') == std::string::npos ? fs::path(output) : fs::path(output).parent_path();
-    std::error_code error;
-    uintmax_t bytes = 0;
-    if (!fs::is_directory(path, error))
-        bytes = fs::file_size(path, error);
-    else
-        for (const fs::directory_entry &entry : fs::directory_iterator(path, error))
-            bytes += entry.is_regular_file(error) ? entry.file_size(error) : 0;
-    return error ? 0.0 : bytes / 1e6;
-}
-
-// Runs ffmpeg over two inputs with a comparing filter and reads its summary figure.
-double compare(const std::vector<std::string> &first, const std::vector<std::string> &second, const std::string &graph,
-               const char *figure)
-{
-    std::vector<std::string> arguments{"ffmpeg", "-hide_banner", "-nostdin"};
-    arguments.insert(arguments.end(), first.begin(), first.end());
-    arguments.insert(arguments.end(), second.begin(), second.end());
-    arguments.insert(arguments.end(), {"-lavfi", graph, "-f", "null", "-"});
-    std::string output;
-    const RunFigures run = runCommand(arguments, &output);
-    const size_t at = output.rfind(figure);
-    if (!run.ok || at == std::string::npos)
-        return 0.0;
-    const std::string value = output.substr(at + std::string(figure).size());
-    return value.compare(0, 3, "inf") == 0 ? INFINITY : std::atof(value.c_str());
-}
-
-// An animated WebP's frames as raw RGBA, through libwebp's own animation decoder.
-std::vector<std::string> decodedWebp(const std::string &webp, const std::string &raw)
-{
-    std::ifstream in(webp, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    WebPData data{reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()};
-    WebPAnimDecoderOptions options;
-    WebPAnimDecoderOptionsInit(&options);
-    options.color_mode = MODE_RGBA;
-    WebPAnimDecoder *decoder = WebPAnimDecoderNew(&data, &options);
-    WebPAnimInfo info{};
-    if (!decoder || !WebPAnimDecoderGetInfo(decoder, &info)) {
-        WebPAnimDecoderDelete(decoder);
-        return {};
-    }
-    std::ofstream out(raw, std::ios::binary);
-    uint8_t *frame = nullptr;
-    int timestamp = 0;
-    while (WebPAnimDecoderHasMoreFrames(decoder) && WebPAnimDecoderGetNext(decoder, &frame, &timestamp))
-        out.write(reinterpret_cast<const char *>(frame), std::streamsize(info.canvas_width) * info.canvas_height * 4);
-    WebPAnimDecoderDelete(decoder);
-    return {"-f", "rawvideo", "-pix_fmt", "rgba", "-s",
-            std::to_string(info.canvas_width) + "x" + std::to_string(info.canvas_height), "-i", raw};
-}
-
-// SSIM or PSNR against the upright source (scaled to the output's size), frame by frame
-// in one time base: stills read at 25 fps and GIF delays in hundredths would otherwise
-// pair the wrong frames.
-// For PNG: whether our pixels are those of the ffmpeg tool's rgb24 frames. psnr: the GIF's
-// PSNR in place of its SSIM.
-double quality(const Job &job, const Movie &movie, bool ours, bool psnr = false)
-{
-    const std::string output = ours ? job.ourOutput : job.refOutput;
-    const std::vector<std::string> source{"-i", movie.path};
-    const std::string shown = movie.managed.empty() ? "" : movie.managed + ",";
-    const std::string scale = job.small ? "scale=480:" + std::to_string(480 * movie.height / movie.width) + "," : "";
-    const std::string rate = job.rate ? "fps=" + std::to_string(job.rate) + "," : "";
-    switch (job.quality) {
-    case Quality::Ssim:
-        // Full chroma: a palette's colour errors are what a GIF loses, and 4:2:0 hides half of them.
-        return compare({"-i", output}, source,
-                       "[0:v]settb=1,setpts=N,format=yuv444p[a];[1:v]" + shown + rate + "settb=1,setpts=N," + scale
-                           + "format=yuv444p[b];[a][b]" + (psnr ? "psnr" : "ssim"),
-                       psnr ? "average:" : "All:");
-    case Quality::WebpSsim: {
-        const std::vector<std::string> decoded = decodedWebp(output, output + ".rgba");
-        const double value = decoded.empty() ? 0.0
-                                             : compare(decoded, source,
-                                                       "[0:v]settb=1,setpts=N,format=yuv420p[a];[1:v]" + shown
-                                                           + "settb=1,setpts=N,format=yuv420p[b];[a][b]ssim",
-                                                       "All:");
-        std::remove((output + ".rgba").c_str());
-        return value;
-    }
-    case Quality::Psnr:
-        return compare({"-i", ours ? stillPattern(job) : output}, source,
-                       "[0:v]settb=1,setpts=N,format=yuv420p[a];[1:v]" + shown
-                           + "settb=1,setpts=N,format=yuv420p[b];[a][b]psnr",
-                       "average:");
-    case Quality::SamePixels:
-        return ours ? compare({"-i", stillPattern(job)}, {"-i", job.refOutput},
-                              "[0:v]format=rgb24[a];[1:v]format=rgb24[b];[a][b]psnr", "average:")
-                    : INFINITY;
-    }
-    return 0.0;
-}
-
-std::string qualityText(Quality kind, double value)
-{
-    char text[32];
-    if (kind == Quality::SamePixels)
-        return std::isinf(value) ? "same" : "differ";
-    if (kind == Quality::Psnr)
-        std::snprintf(text, sizeof(text), "%.2f dB", value);
-    else
-        std::snprintf(text, sizeof(text), "%.4f", value);
-    return text;
-}
-
 Spread spreadOf(std::vector<double> values)
 {
+    if (values.empty())
+        return {};
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     return {median, values.front(), values.back()};
 }
 
-double medianOf(const std::vector<double> &values)
+// Per pair, a figure of the runs of two slots.
+Spread pairwise(const Runs &runs, Slot first, Slot second, const std::function<double(RunFigures, RunFigures)> &figure)
 {
-    return spreadOf(values).median;
+    std::vector<double> values;
+    for (size_t i = 0; i < runs[first].size() && i < runs[second].size(); ++i)
+        values.push_back(figure(runs[first][i], runs[second][i]));
+    return spreadOf(values);
+}
+
+double medianSeconds(const std::vector<RunFigures> &runs)
+{
+    std::vector<double> seconds;
+    for (const RunFigures &run : runs)
+        seconds.push_back(run.seconds);
+    return spreadOf(seconds).median;
+}
+
+double medianPeakMb(const std::vector<RunFigures> &runs)
+{
+    std::vector<double> peaks;
+    for (const RunFigures &run : runs)
+        peaks.push_back(run.peakKb / 1024.0);
+    return spreadOf(peaks).median;
+}
+
+Slot yardstickSlot(Yardstick yardstick)
+{
+    switch (yardstick) {
+    case Yardstick::PlainDecode:
+        return kPlainDecode;
+    case Yardstick::ReferenceFrames:
+        return kReferenceDecode;
+    case Yardstick::CommandLine:
+        break;
+    }
+    return kTheirs;
 }
 
 // The ffmpeg tool decoding the movie and no more: every picture, or only those that
@@ -326,52 +168,91 @@ RunFigures decode(const Movie &movie, bool referenceFramesOnly)
     return runCommand(arguments);
 }
 
-// Pairs of runs, each in a child process of its own; the side that goes first alternates.
-// Each pair is followed by the movie's two decodes.
-Outcome measurePairs(int pairs, const Movie &movie, const std::function<bool()> &ours,
-                     const std::function<bool()> &theirs)
+// Each run in a child process of its own. False when one failed.
+bool runPairs(int pairs, const std::array<Work, kSlots> &work, Runs &runs)
+{
+    std::vector<Slot> order;
+    for (int slot = 0; slot < kSlots; ++slot)
+        if (work[slot])
+            order.push_back(Slot(slot));
+    for (int i = 0; i < pairs; ++i) {
+        for (const Slot slot : order) {
+            const RunFigures run = work[slot]();
+            if (!run.ok || run.seconds <= 0 || run.peakKb <= 0)
+                return false;
+            runs[slot].push_back(run);
+        }
+        std::reverse(order.begin(), order.end());
+    }
+    return true;
+}
+
+Outcome summarise(const Job &job, const Runs &runs)
 {
     Outcome outcome;
-    std::vector<double> ourSeconds, refSeconds, ourPeaks, refPeaks, timeRatios, memoryRatios, floors, referenceDecodes;
-    for (int i = 0; i < pairs; ++i) {
-        RunFigures mine, reference;
-        if (i % 2 == 0) {
-            mine = runInChild(ours);
-            reference = runInChild(theirs);
-        } else {
-            reference = runInChild(theirs);
-            mine = runInChild(ours);
-        }
-        const RunFigures plain = decode(movie, false);
-        const RunFigures referenceFrames = decode(movie, true);
-        outcome.ok = outcome.ok && mine.ok && reference.ok && reference.seconds > 0 && reference.peakKb > 0 && plain.ok
-                     && referenceFrames.ok;
-        if (!outcome.ok)
-            return outcome;
-        floors.push_back(plain.seconds / reference.seconds);
-        referenceDecodes.push_back(referenceFrames.seconds);
-        ourSeconds.push_back(mine.seconds);
-        refSeconds.push_back(reference.seconds);
-        ourPeaks.push_back(mine.peakKb / 1024.0);
-        refPeaks.push_back(reference.peakKb / 1024.0);
-        timeRatios.push_back(mine.seconds / reference.seconds);
-        memoryRatios.push_back(double(mine.peakKb) / reference.peakKb);
-    }
-    outcome.ourSeconds = medianOf(ourSeconds);
-    outcome.refSeconds = medianOf(refSeconds);
-    outcome.floor = medianOf(floors);
-    outcome.referenceDecodeSeconds = medianOf(referenceDecodes);
-    outcome.ourPeakMb = medianOf(ourPeaks);
-    outcome.refPeakMb = medianOf(refPeaks);
-    outcome.time = spreadOf(timeRatios);
-    outcome.memory = spreadOf(memoryRatios);
+    outcome.ok = true;
+    outcome.ourSeconds = medianSeconds(runs[kOurs]);
+    outcome.refSeconds = medianSeconds(runs[kTheirs]);
+    outcome.plainDecodeSeconds = medianSeconds(runs[kPlainDecode]);
+    outcome.referenceDecodeSeconds = medianSeconds(runs[kReferenceDecode]);
+    outcome.yardstickSeconds = medianSeconds(runs[yardstickSlot(job.yardstick)]);
+    outcome.ourPeakMb = medianPeakMb(runs[kOurs]);
+    outcome.refPeakMb = medianPeakMb(runs[kTheirs]);
+    const auto timeRatio = [](RunFigures a, RunFigures b) { return a.seconds / b.seconds; };
+    outcome.floor = pairwise(runs, kPlainDecode, kTheirs, timeRatio).median;
+    outcome.time = pairwise(runs, kOurs, yardstickSlot(job.yardstick), timeRatio);
+    outcome.memory =
+        pairwise(runs, kOurs, kTheirs, [](RunFigures a, RunFigures b) { return double(a.peakKb) / b.peakKb; });
+    outcome.colourTime = pairwise(runs, kOurs, kTwin, timeRatio);
     return outcome;
+}
+
+RunFigures runOurs(const Job &job, const Movie &movie, const std::string &input, const std::string &output)
+{
+    return runInChild([&] {
+        const MMC_Handle config = benchConfig(job.small ? 480 : 0, job.small ? 480 * movie.height / movie.width : 0);
+        if (job.rate)
+            MMC_ConfigSetFrameRate(config, uint32_t(job.rate), 1);
+        const bool converted = convertWithLibrary(input, job.format, config, output);
+        MMC_ReleaseEncodeConfig(config);
+        return converted;
+    });
+}
+
+// Our job with the decodes, on the twin too where the movie has one, and the command
+// line's job: paired where it is the yardstick, else once, standing for every pair.
+Outcome measureJob(int pairs, const Movie &movie, const Job &job, const std::string &twinOutput)
+{
+    const Work theirs = [&] {
+        return runInChild([&] {
+            std::vector<std::string> arguments{"-i", movie.path};
+            arguments.insert(arguments.end(), job.reference.begin(), job.reference.end());
+            arguments.push_back(job.refOutput);
+            return ffmpeg(arguments);
+        });
+    };
+    std::array<Work, kSlots> work;
+    work[kOurs] = [&] { return runOurs(job, movie, movie.path, job.ourOutput); };
+    if (!movie.twin.empty())
+        work[kTwin] = [&] { return runOurs(job, movie, movie.twin, twinOutput); };
+    work[kPlainDecode] = [&] { return decode(movie, false); };
+    work[kReferenceDecode] = [&] { return decode(movie, true); };
+    Runs runs;
+    if (job.yardstick == Yardstick::CommandLine) {
+        work[kTheirs] = theirs;
+    } else {
+        const RunFigures once = theirs();
+        if (!once.ok || once.seconds <= 0 || once.peakKb <= 0)
+            return {};
+        runs[kTheirs].assign(size_t(pairs), once);
+    }
+    return runPairs(pairs, work, runs) ? summarise(job, runs) : Outcome();
 }
 
 bool prepareFolders(const std::string &folder)
 {
     bool ok = makeFolder(folder);
-    for (const char *side : {"/ours", "/ffmpeg"})
+    for (const char *side : {"/ours", "/ffmpeg", "/twin"})
         for (const char *sub : {"", "/jpeg", "/png"})
             ok = ok && makeFolder(folder + side + sub);
     return ok;
@@ -411,145 +292,185 @@ Options parse(int argc, char **argv)
     return options;
 }
 
-// Mean absolute difference, in % of full scale, of two pictures in raw RGB; negative when
-// either is missing or their sizes differ.
-double meanDifference(const std::string &first, const std::string &second)
+const char *yardstickName(Yardstick yardstick)
 {
-    std::ifstream a(first, std::ios::binary), b(second, std::ios::binary);
-    const std::string x((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
-    const std::string y((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
-    if (x.empty() || x.size() != y.size())
-        return -1.0;
-    double sum = 0;
-    for (size_t i = 0; i < x.size(); ++i)
-        sum += std::abs(int(uint8_t(x[i])) - int(uint8_t(y[i])));
-    return 100.0 * sum / (255.0 * double(x.size()));
+    switch (yardstick) {
+    case Yardstick::PlainDecode:
+        return "plain";
+    case Yardstick::ReferenceFrames:
+        return "ref";
+    case Yardstick::CommandLine:
+        break;
+    }
+    return "ff";
 }
 
-// Our first picture against the source's first with the command line's colour management,
-// at the output's size; both are also kept as PNGs to look at.
-double colourDifference(const Job &job, const Movie &movie)
+// The job's quality on both sides, and whether our frames match the source.
+struct Judged
 {
-    const std::string ours = job.ourOutput + ".first", reference = job.ourOutput + ".managed";
-    std::vector<std::string> input{"-i", job.format == "gif" ? job.ourOutput : stillPattern(job)};
-    if (job.format == "webp")
-        input = decodedWebp(job.ourOutput, job.ourOutput + ".rgba");
-    const std::string scale = job.small ? ",scale=480:" + std::to_string(480 * movie.height / movie.width) : "";
-    std::vector<std::string> first = input;
-    first.insert(first.end(), {"-frames:v", "1", "-vf", "format=rgb24", "-f", "rawvideo", ours + ".rgb", "-frames:v",
-                               "1", ours + ".png"});
-    const bool made =
-        !input.empty() && ffmpeg(first)
-        && ffmpeg({"-i", movie.path, "-frames:v", "1", "-vf", movie.managed + scale + ",format=rgb24", "-f", "rawvideo",
-                   reference + ".rgb", "-frames:v", "1", "-vf", movie.managed + scale, reference + ".png"});
-    std::remove((job.ourOutput + ".rgba").c_str());
-    return made ? meanDifference(ours + ".rgb", reference + ".rgb") : -1.0;
+    OutputScores ours, theirs;
+    bool held = false;
+    bool framesOk = false;
+};
+
+Judged judge(const Job &job, const Movie &movie)
+{
+    Judged judged;
+    judged.ours = quality(job, movie, true);
+    judged.theirs = quality(job, movie, false);
+    const Scores &ours = judged.ours.figure, &theirs = judged.theirs.figure;
+    switch (job.quality) {
+    case Quality::SamePixels:
+        // Every frame the same as the command line's: the check covers first, middle and last.
+        judged.held = judged.framesOk = std::isinf(ours.summary);
+        break;
+    case Quality::WebpSsim:
+        judged.held = ours.summary >= theirs.summary - job.qualityMargin;
+        judged.framesOk = framesMatch(ours, theirs, kFrameSsimMargin);
+        break;
+    case Quality::Ssim:
+        // A GIF's SSIM may fall within the margin, its PSNR not at all.
+        judged.held = ours.summary >= theirs.summary - job.qualityMargin
+                      && judged.ours.psnr.summary >= judged.theirs.psnr.summary;
+        judged.framesOk = framesMatch(judged.ours.psnr, judged.theirs.psnr, kFramePsnrMargin);
+        break;
+    case Quality::Psnr:
+        judged.held = ours.summary >= theirs.summary;
+        judged.framesOk = framesMatch(ours, theirs, kFramePsnrMargin);
+    }
+    return judged;
 }
 
-std::string colourText(const Job &job, const Movie &movie)
+std::string formatted(const char *format, double value)
 {
-    if (movie.managed.empty())
-        return "-";
-    char text[16];
-    std::snprintf(text, sizeof(text), "%.2f %%", colourDifference(job, movie));
+    char text[64];
+    std::snprintf(text, sizeof(text), format, value);
     return text;
 }
 
-// Every job on one movie; returns the peak memory of both sides per job name.
-bool benchMovie(const Options &options, const Movie &movie, int index, std::vector<std::pair<std::string, Outcome>> &results,
-                bool &targetsMet)
+// Adds one target to the text, marked with "!" when missed; returns whether it was met.
+bool check(std::string &text, bool met, const std::string &target)
+{
+    text += (text.empty() ? "" : ", ") + std::string(met ? "" : "!") + target;
+    return met;
+}
+
+std::string qualityTarget(const Job &job)
+{
+    switch (job.quality) {
+    case Quality::SamePixels:
+        return "same pixels";
+    case Quality::Ssim:
+        return formatted("q >= ff - %.3f, PSNR >= ff", job.qualityMargin);
+    default:
+        return job.qualityMargin > 0 ? formatted("q >= ff - %.3f", job.qualityMargin) : "q >= ff";
+    }
+}
+
+// "-" for a job without targets, else "met (...)" or "MISSED (...)" naming each target.
+std::string targetText(const Job &job, const Movie &movie, const Outcome &outcome, const Judged &judged,
+                       double sizeRatio, bool &targetsMet)
+{
+    double limit = movie.stillBackground && job.format == "webp" ? kStillBackgroundWebpTime : job.timeTarget;
+    if (limit <= 0)
+        return "-";
+    if (job.startUpSeconds > 0 && outcome.yardstickSeconds < 0.5)
+        limit += job.startUpSeconds / outcome.yardstickSeconds;
+    std::string items;
+    bool met = check(items, outcome.time.median <= limit,
+                     formatted("time <= %.2f x ", limit) + yardstickName(job.yardstick));
+    met = check(items, outcome.memory.median <= job.memoryTarget, formatted("mem <= %.2f", job.memoryTarget)) && met;
+    if (job.sizeTarget > 0)
+        met = check(items, sizeRatio <= job.sizeTarget, formatted("size <= %.2f", job.sizeTarget)) && met;
+    met = check(items, judged.held, qualityTarget(job)) && met;
+    if (!movie.twin.empty())
+        met = check(items, outcome.colourTime.median <= kColourTimeTarget,
+                    formatted("colour time <= %.2f", kColourTimeTarget))
+              && met;
+    targetsMet = targetsMet && met;
+    return std::string(met ? "met (" : "MISSED (") + items + ")";
+}
+
+std::string spreadText(const Spread &spread)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.2f [%.2f-%.2f]", spread.median, spread.low, spread.high);
+    return text;
+}
+
+std::string qualityColumn(const Job &job, const OutputScores &scores)
+{
+    return qualityText(job.quality, scores.figure.summary)
+           + (job.quality == Quality::Ssim ? " " + qualityText(Quality::Psnr, scores.psnr.summary) : "");
+}
+
+void printHeader(const Movie &movie, int pairs)
+{
+    std::printf("\n%s: %s, %ux%u shown, %d pairs\n", movie.kind.c_str(), movie.path.c_str(), movie.width,
+                movie.height, pairs);
+    std::printf("%-17s %6s %6s %7s %6s %-5s %-19s %5s %7s %7s %-19s %9s %9s %5s %17s %17s %6s %7s %-19s %s\n", "job",
+                "ours s", "ff s", "plain s", "ref s", "over", "time ratio [spread]", "floor", "ours MB", "ff MB",
+                "mem ratio [spread]", "ours out", "ff out", "ratio", "q ours", "q ff", "frames", "colour",
+                "colour t [spread]", "target");
+}
+
+// Whether the row's targets were met go into `targetsMet`, its frames' verdict into `framesOk`.
+void printRow(const Job &job, const Movie &movie, const Outcome &outcome, bool &targetsMet, bool &framesOk)
+{
+    const Judged judged = judge(job, movie);
+    framesOk = framesOk && judged.framesOk;
+    const double ourSize = outputMb(job.ourOutput);
+    const double refSize = outputMb(job.refOutput);
+    const double sizeRatio = refSize > 0 ? ourSize / refSize : 0.0;
+    const std::string target = targetText(job, movie, outcome, judged, sizeRatio, targetsMet);
+    const std::string colourTime = movie.twin.empty() ? "-" : spreadText(outcome.colourTime);
+    std::printf("%-17s %6.2f %6.2f %7.2f %6.2f %-5s %-19s %5.2f %7.0f %7.0f %-19s %6.2f MB %6.2f MB %5.3f %17s %17s "
+                "%6s %7s %-19s %s\n",
+                job.name.c_str(), outcome.ourSeconds, outcome.refSeconds, outcome.plainDecodeSeconds,
+                outcome.referenceDecodeSeconds, yardstickName(job.yardstick), spreadText(outcome.time).c_str(),
+                outcome.floor, outcome.ourPeakMb, outcome.refPeakMb, spreadText(outcome.memory).c_str(), ourSize,
+                refSize, sizeRatio, qualityColumn(job, judged.ours).c_str(),
+                qualityColumn(job, judged.theirs).c_str(), judged.framesOk ? "ok" : "BAD",
+                colourText(job, movie).c_str(), colourTime.c_str(), target.c_str());
+    std::fflush(stdout);
+}
+
+struct Verdicts
+{
+    bool targetsMet = true;
+    bool framesOk = true;
+};
+
+using Results = std::vector<std::pair<std::string, Outcome>>;
+
+// Every job on one movie; keeps each job's outcome in `results`.
+bool benchMovie(const Options &options, const Movie &movie, int index, Results &results, Verdicts &verdicts)
 {
     const std::string folder = options.folder + "/" + std::to_string(index);
     if (!prepareFolders(folder))
         return false;
-    std::printf("\n%s: %s, %ux%u shown, %d pairs\n", movie.kind.c_str(), movie.path.c_str(), movie.width,
-                movie.height, options.pairs);
-    std::printf("%-17s %7s %7s %-19s %5s %6s %6s %7s %7s %-19s %9s %9s %5s %9s %9s %7s %s\n", "job", "ours s", "ff s",
-                "time ratio [spread]", "floor", "ref s", "/ref", "ours MB", "ff MB", "mem ratio [spread]", "ours out",
-                "ff out", "ratio", "q ours", "q ff", "colour", "target");
+    printHeader(movie, options.pairs);
+    const std::vector<Job> jobs = jobsFor(folder + "/ours/", folder + "/ffmpeg/", movie.managed);
+    const std::vector<Job> twinJobs = jobsFor(folder + "/twin/", folder + "/ffmpeg/", movie.managed);
     bool allOk = true;
-    for (const Job &job : jobsFor(folder + "/ours/", folder + "/ffmpeg/", movie.managed)) {
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const Job &job = jobs[i];
         if (job.name.compare(0, options.only.size(), options.only) != 0)
             continue;
-        const uint32_t width = job.small ? 480 : 0;
-        const uint32_t height = job.small ? 480 * movie.height / movie.width : 0;
-        const Outcome outcome = measurePairs(
-            options.pairs, movie,
-            [&] {
-                const MMC_Handle config = benchConfig(width, height);
-                if (job.rate)
-                    MMC_ConfigSetFrameRate(config, uint32_t(job.rate), 1);
-                const bool converted = convertWithLibrary(movie.path, job.format, config, job.ourOutput);
-                MMC_ReleaseEncodeConfig(config);
-                return converted;
-            },
-            [&] {
-                std::vector<std::string> arguments{"-i", movie.path};
-                arguments.insert(arguments.end(), job.reference.begin(), job.reference.end());
-                arguments.push_back(job.refOutput);
-                return ffmpeg(arguments);
-            });
+        const Outcome outcome = measureJob(options.pairs, movie, job, twinJobs[i].ourOutput);
         allOk = allOk && outcome.ok;
         results.emplace_back(job.name, outcome);
-        if (!outcome.ok) {
+        if (outcome.ok)
+            printRow(job, movie, outcome, verdicts.targetsMet, verdicts.framesOk);
+        else
             std::printf("%-17s a side failed\n", job.name.c_str());
-            continue;
-        }
-        const double ourQuality = quality(job, movie, true);
-        const double refQuality = quality(job, movie, false);
-        // A GIF's SSIM may fall within the margin, its PSNR not at all.
-        const bool gif = job.quality == Quality::Ssim;
-        const double ourPsnr = gif ? quality(job, movie, true, true) : 0.0;
-        const double refPsnr = gif ? quality(job, movie, false, true) : 0.0;
-        const bool qualityHeld = job.quality == Quality::SamePixels
-                                     ? std::isinf(ourQuality)
-                                     : ourQuality >= refQuality - job.qualityMargin && ourPsnr >= refPsnr;
-        const double ourSize = outputMb(job.ourOutput);
-        const double refSize = outputMb(job.refOutput);
-        const double sizeRatio = refSize > 0 ? ourSize / refSize : 0.0;
-        std::string target = "-";
-        const double timeTarget = movie.stillBackground && job.format == "webp" ? kStillBackgroundWebpTime : job.timeTarget;
-        if (timeTarget > 0) {
-            const bool met = outcome.time.median <= timeTarget && outcome.memory.median <= job.memoryTarget
-                             && qualityHeld && (job.sizeTarget <= 0 || sizeRatio <= job.sizeTarget);
-            targetsMet = targetsMet && met;
-            char text[64];
-            std::snprintf(text, sizeof(text), "%s (<= %.2f, <= %.2f", met ? "met" : "MISSED", timeTarget,
-                          job.memoryTarget);
-            target = text;
-            if (job.sizeTarget > 0) {
-                std::snprintf(text, sizeof(text), ", size <= %.2f", job.sizeTarget);
-                target += text;
-            }
-            if (job.qualityMargin > 0) {
-                std::snprintf(text, sizeof(text), ", q >= ff - %.3f%s", job.qualityMargin, gif ? ", PSNR >= ff" : "");
-                target += text;
-            }
-            target += ")";
-        }
-        char timeText[32], memoryText[32];
-        std::snprintf(timeText, sizeof(timeText), "%.2f [%.2f-%.2f]", outcome.time.median, outcome.time.low,
-                      outcome.time.high);
-        std::snprintf(memoryText, sizeof(memoryText), "%.2f [%.2f-%.2f]", outcome.memory.median, outcome.memory.low,
-                      outcome.memory.high);
-        const std::string ourText =
-            qualityText(job.quality, ourQuality) + (gif ? " " + qualityText(Quality::Psnr, ourPsnr) : "");
-        const std::string refText =
-            qualityText(job.quality, refQuality) + (gif ? " " + qualityText(Quality::Psnr, refPsnr) : "");
-        std::printf("%-17s %7.2f %7.2f %-19s %5.2f %6.2f %6.2f %7.0f %7.0f %-19s %6.2f MB %6.2f MB %5.3f %9s %9s %7s %s\n",
-                    job.name.c_str(), outcome.ourSeconds, outcome.refSeconds, timeText, outcome.floor,
-                    outcome.referenceDecodeSeconds, outcome.ourSeconds / outcome.referenceDecodeSeconds,
-                    outcome.ourPeakMb, outcome.refPeakMb, memoryText, ourSize, refSize, sizeRatio, ourText.c_str(),
-                    refText.c_str(), colourText(job, movie).c_str(), target.c_str());
-        std::fflush(stdout);
     }
     return allOk;
 }
 
 // Peak memory of the short and the long portrait movie side by side: memory that grows
 // with the frame count shows here at once.
-void printGrowth(const std::vector<std::pair<std::string, Outcome>> &shortRun,
-                 const std::vector<std::pair<std::string, Outcome>> &longRun)
+void printGrowth(const Results &shortRun, const Results &longRun)
 {
     std::printf("\npeak memory, 3 s -> 10 s portrait movie (MB)\n%-17s %15s %15s\n", "job", "ours", "ffmpeg");
     for (const auto &[name, outcome] : shortRun)
@@ -559,29 +480,54 @@ void printGrowth(const std::vector<std::pair<std::string, Outcome>> &shortRun,
                             longOutcome.ourPeakMb, outcome.refPeakMb, longOutcome.refPeakMb);
 }
 
+void printLoad(const char *when)
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    std::printf("load average %s: %s %s %s (1, 5, 15 min)\n", when, one.c_str(), five.c_str(), fifteen.c_str());
+}
+
+void printUsage(FILE *to, const char *program)
+{
+    std::fprintf(to,
+                 "usage: %s [--runs PAIRS] [--out FOLDER] [--only JOB] [--movie KIND] [input-movie]\n"
+                 "Times our conversions against the ffmpeg tool's decode of the movie (GIF at 10 fps,\n"
+                 "JPEG stills) or against its same job (the others), in PAIRS pairs (3), and checks\n"
+                 "memory, size, quality, first, middle and last frames, and on colour-tagged movies the\n"
+                 "time over a BT.709-tagged twin.\n"
+                 "  --out FOLDER  where movies and outputs go (codec-bench); made movies are reused\n"
+                 "  --only JOB    only the jobs whose name starts with JOB (\"GIF\", \"WebP\", \"JPEG\", \"PNG\")\n"
+                 "  --movie KIND  only the made movies whose kind starts with KIND (\"portrait\", \"landscape\",\n"
+                 "                \"10-bit\", \"smooth\", \"still\", \"noisy\", \"dark\", \"screen\", \"phone\",\n"
+                 "                \"P3\", \"HLG\")\n"
+                 "  input-movie   this movie in place of the made ones\n",
+                 program);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const Options options = parse(argc, argv);
     if (options.help || options.misused) {
-        std::fprintf(options.help ? stdout : stderr,
-                     "usage: %s [--runs PAIRS] [--out FOLDER] [--only JOB] [--movie KIND] [input-movie]\n", argv[0]);
+        printUsage(options.help ? stdout : stderr, argv[0]);
         return options.help ? 0 : 2;
     }
     if (!makeFolder(options.folder)) {
         std::fprintf(stderr, "cannot create %s\n", options.folder.c_str());
         return 1;
     }
+    printLoad("at the start");
     std::vector<Movie> movies =
         options.input.empty() ? makeMovies(options.folder) : std::vector<Movie>{{"given movie", options.input}};
     bool allOk = !movies.empty();
-    bool targetsMet = true;
-    std::vector<std::vector<std::pair<std::string, Outcome>>> results(movies.size());
+    Verdicts verdicts;
+    std::vector<Results> results(movies.size());
     for (size_t i = 0; allOk && i < movies.size(); ++i) {
         if (movies[i].kind.compare(0, options.kind.size(), options.kind) != 0)
             continue;
-        allOk = probe(movies[i]) && benchMovie(options, movies[i], int(i), results[i], targetsMet);
+        allOk = probe(movies[i]) && benchMovie(options, movies[i], int(i), results[i], verdicts);
     }
     if (!allOk) {
         std::fprintf(stderr, "a movie could not be made, read or converted\n");
@@ -589,6 +535,8 @@ int main(int argc, char **argv)
     }
     if (options.input.empty())
         printGrowth(results[0], results[3]);
-    std::printf("\ntargets %s\n", targetsMet ? "met" : "MISSED");
+    std::printf("\ntargets %s\nfirst, middle and last frames %s\n", verdicts.targetsMet ? "met" : "MISSED",
+                verdicts.framesOk ? "match" : "DIFFER");
+    printLoad("at the end");
     return 0;
 }
