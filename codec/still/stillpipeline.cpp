@@ -8,6 +8,7 @@
 #include "pass/framepass.h"
 #include "still/exifblock.h"
 #include "still/stillencoder.h"
+#include "still/stillwriter.h"
 
 AVCodecID StillPipeline::codecFor(const std::string &format)
 {
@@ -30,9 +31,12 @@ StillPipeline::StillPipeline(FramePass &pass, AVCodecID codec, uint32_t pixelFor
 
 bool StillPipeline::run(bool firstOnly, const Write &write)
 {
-    return encodeStills(firstOnly, [&](OrderedWorkers::Item &item) {
-        return m_exif.embed(m_codec, item.bytes) && write(item.bytes);
-    });
+    StillWriter writer([&](std::vector<uint8_t> &image) { return m_exif.embed(m_codec, image) && write(image); });
+    const bool encoded =
+        encodeStills(firstOnly, [&](OrderedWorkers::Item &item) { return writer.push(std::move(item.bytes)); });
+    if (!encoded)
+        writer.stop();
+    return writer.finish() && encoded;
 }
 
 bool StillPipeline::encodeStills(bool firstOnly, const OrderedWorkers::Deliver &deliver)
