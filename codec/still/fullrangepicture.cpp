@@ -48,29 +48,44 @@ AVFrame *FullRangePicture::of(AVFrame *frame)
 {
     if (frame->format == AV_PIX_FMT_YUVJ420P || frame->color_range == AVCOL_RANGE_JPEG)
         return frame;
-    return frame->format == AV_PIX_FMT_YUV420P && stretch(frame) ? m_stretched : nullptr;
+    if (frame->format != AV_PIX_FMT_YUV420P)
+        return nullptr;
+    // A turned picture is the worker's alone: stretched where it lies, it spares a
+    // second picture's writes. The decoder's own pictures are shared.
+    if (av_frame_is_writable(frame)) {
+        stretch(frame, frame);
+        frame->format = AV_PIX_FMT_YUVJ420P;
+        frame->color_range = AVCOL_RANGE_JPEG;
+        return frame;
+    }
+    if (!makeStretched(frame->width, frame->height))
+        return nullptr;
+    stretch(frame, m_stretched);
+    return m_stretched;
 }
 
-bool FullRangePicture::stretch(const AVFrame *studio)
+bool FullRangePicture::makeStretched(int width, int height)
 {
-    if (!m_stretched || m_stretched->width != studio->width || m_stretched->height != studio->height) {
-        av_frame_free(&m_stretched);
-        m_stretched = av_frame_alloc();
-        if (!m_stretched)
-            return false;
-        m_stretched->format = AV_PIX_FMT_YUVJ420P;
-        m_stretched->width = studio->width;
-        m_stretched->height = studio->height;
-        if (av_frame_get_buffer(m_stretched, 0) < 0)
-            return false;
-    }
-    m_stretched->pts = studio->pts;
+    if (m_stretched && m_stretched->width == width && m_stretched->height == height)
+        return true;
+    av_frame_free(&m_stretched);
+    m_stretched = av_frame_alloc();
+    if (!m_stretched)
+        return false;
+    m_stretched->format = AV_PIX_FMT_YUVJ420P;
+    m_stretched->width = width;
+    m_stretched->height = height;
+    return av_frame_get_buffer(m_stretched, 0) >= 0;
+}
+
+void FullRangePicture::stretch(const AVFrame *studio, AVFrame *full) const
+{
+    full->pts = studio->pts;
     const int chromaWidth = (studio->width + 1) / 2;
     const int chromaHeight = (studio->height + 1) / 2;
-    stretchPlane(studio->data[0], studio->linesize[0], m_stretched->data[0], m_stretched->linesize[0], studio->width,
+    stretchPlane(studio->data[0], studio->linesize[0], full->data[0], full->linesize[0], studio->width,
                  studio->height, m_luma);
     for (int plane = 1; plane < 3; ++plane)
-        stretchPlane(studio->data[plane], studio->linesize[plane], m_stretched->data[plane],
-                     m_stretched->linesize[plane], chromaWidth, chromaHeight, m_chroma);
-    return true;
+        stretchPlane(studio->data[plane], studio->linesize[plane], full->data[plane], full->linesize[plane],
+                     chromaWidth, chromaHeight, m_chroma);
 }

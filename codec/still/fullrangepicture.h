@@ -8,8 +8,8 @@ extern "C" {
 }
 
 // 8-bit 4:2:0 pictures in the full range JPEG codes. A studio-range picture is stretched
-// through a table per plane into a frame kept for the next one: a general conversion
-// costs several times more for the same samples.
+// through a table per plane, in place or into a frame kept for the next one: a general
+// conversion costs several times more for the same samples.
 class FullRangePicture
 {
 public:
@@ -25,7 +25,9 @@ public:
     AVFrame *of(AVFrame *frame);
 
 private:
-    bool stretch(const AVFrame *studio);
+    // Gives m_stretched the size, keeping its buffer when it has it.
+    bool makeStretched(int width, int height);
+    void stretch(const AVFrame *studio, AVFrame *full) const;
 
     std::array<uint8_t, 256> m_luma;
     std::array<uint8_t, 256> m_chroma;
