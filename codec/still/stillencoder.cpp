@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "still/fullrangepicture.h"
 #include "still/pngwriter.h"
 
 namespace {
@@ -30,13 +31,15 @@ StillEncoder::~StillEncoder()
     avcodec_free_context(&m_context);
 }
 
-AVPixelFormat StillEncoder::inputFormat(AVCodecID codec, AVPixelFormat requested)
+AVPixelFormat StillEncoder::inputFormat(AVCodecID codec, AVPixelFormat requested, AVPixelFormat source)
 {
     const AVCodec *encoder = avcodec_find_encoder(codec);
     if (!encoder)
         return AV_PIX_FMT_NONE;
     if (requested != AV_PIX_FMT_NONE && accepts(encoder, requested))
         return requested;
+    if (codec == AV_CODEC_ID_MJPEG && FullRangePicture::takes(source))
+        return source;
     switch (codec) {
     case AV_CODEC_ID_MJPEG:
         return AV_PIX_FMT_YUVJ420P;
@@ -66,6 +69,10 @@ bool StillEncoder::openFfmpeg(AVCodecID codec, int width, int height, AVPixelFor
     m_packet = av_packet_alloc();
     if (!m_context || !m_packet)
         return false;
+    if (codec == AV_CODEC_ID_MJPEG && format == AV_PIX_FMT_YUV420P) {
+        m_fullRange = std::make_unique<FullRangePicture>();
+        format = AV_PIX_FMT_YUVJ420P;
+    }
     m_context->width = width;
     m_context->height = height;
     m_context->pix_fmt = format;
@@ -89,7 +96,9 @@ bool StillEncoder::encode(AVFrame *frame, std::vector<uint8_t> &image)
 {
     if (m_png)
         return m_png->encode(frame, image);
-    if (!m_context)
+    if (m_fullRange)
+        frame = m_fullRange->of(frame);
+    if (!m_context || !frame)
         return false;
     // With a fixed quantiser the encoder reads the scale from each frame, not from the
     // context; a frame without one would be coded at the finest scale.

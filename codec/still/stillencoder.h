@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+class FullRangePicture;
 class PngWriter;
 
 // Encodes single frames into complete image files (JPEG, PNG, BMP, TIFF): the one
@@ -20,8 +21,10 @@ public:
     StillEncoder &operator=(const StillEncoder &) = delete;
 
     // The pixel format the encoder wants; requested (AV_PIX_FMT_NONE = default) is used
-    // when the encoder accepts it.
-    static AVPixelFormat inputFormat(AVCodecID codec, AVPixelFormat requested);
+    // when the encoder accepts it, else source, the pictures' own format, when the encoder
+    // takes it as it is.
+    static AVPixelFormat inputFormat(AVCodecID codec, AVPixelFormat requested,
+                                     AVPixelFormat source = AV_PIX_FMT_NONE);
 
     // quality 1..100; 0 keeps the encoder's default.
     bool open(AVCodecID codec, int width, int height, AVPixelFormat format, int quality);
@@ -31,6 +34,7 @@ private:
     bool openFfmpeg(AVCodecID codec, int width, int height, AVPixelFormat format, int quality);
 
     std::unique_ptr<PngWriter> m_png;
+    std::unique_ptr<FullRangePicture> m_fullRange; // JPEG's studio-range 4:2:0 input
     AVCodecContext *m_context = nullptr;
     AVPacket *m_packet = nullptr;
 };

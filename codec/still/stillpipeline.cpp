@@ -8,6 +8,7 @@
 #include "pass/framepass.h"
 #include "still/exifblock.h"
 #include "still/stillencoder.h"
+#include "still/stillwriter.h"
 
 AVCodecID StillPipeline::codecFor(const std::string &format)
 {
@@ -30,19 +31,22 @@ StillPipeline::StillPipeline(FramePass &pass, AVCodecID codec, uint32_t pixelFor
 
 bool StillPipeline::run(bool firstOnly, const Write &write)
 {
-    return encodeStills(firstOnly, [&](OrderedWorkers::Item &item) {
-        return m_exif.embed(m_codec, item.bytes) && write(item.bytes);
-    });
+    StillWriter writer([&](std::vector<uint8_t> &image) { return m_exif.embed(m_codec, image) && write(image); });
+    const bool encoded =
+        encodeStills(firstOnly, [&](OrderedWorkers::Item &item) { return writer.push(std::move(item.bytes)); });
+    if (!encoded)
+        writer.stop();
+    return writer.finish() && encoded;
 }
 
 bool StillPipeline::encodeStills(bool firstOnly, const OrderedWorkers::Deliver &deliver)
 {
-    const AVPixelFormat format = StillEncoder::inputFormat(m_codec, CodecIds::pixelFormatToAv(m_pixelFormat));
     const int quality = static_cast<int>(m_quality);
     // Stills do not depend on each other: each worker converts and encodes whole frames.
     struct Worker
     {
         std::unique_ptr<FrameFilter> converter;
+        AVPixelFormat format = AV_PIX_FMT_NONE;
         StillEncoder encoder;
         bool opened = false;
     };
@@ -58,10 +62,12 @@ bool StillPipeline::encodeStills(bool firstOnly, const OrderedWorkers::Deliver &
         [&](int index, OrderedWorkers::Item &item) {
             Worker &worker = workers[static_cast<size_t>(index)];
             const int64_t pts = item.frame->pts;
-            bool encoded = FramePass::convertPicture(worker.converter, chain, format, item);
+            if (!worker.converter)
+                worker.format = inputFormat(item.frame);
+            bool encoded = FramePass::convertPicture(worker.converter, chain, worker.format, item);
             if (encoded && !worker.opened)
                 encoded = worker.opened =
-                    worker.encoder.open(m_codec, item.frame->width, item.frame->height, format, quality);
+                    worker.encoder.open(m_codec, item.frame->width, item.frame->height, worker.format, quality);
             encoded = encoded && worker.encoder.encode(item.frame, item.bytes);
             // Only the time is kept; an encoded still may wait a while for its turn.
             av_frame_unref(item.frame);
@@ -77,4 +83,13 @@ bool StillPipeline::encodeStills(bool firstOnly, const OrderedWorkers::Deliver &
             return encoding.submit(frame, timeBase);
         });
     return passed && encoding.finish() && submitted;
+}
+
+AVPixelFormat StillPipeline::inputFormat(const AVFrame *decoded) const
+{
+    // Where the chain only turns pictures, their samples can reach the encoder as they are.
+    const FrameChains &chains = m_pass.chains();
+    const bool turnsOnly = !chains.resizes() && chains.colours().empty();
+    return StillEncoder::inputFormat(m_codec, CodecIds::pixelFormatToAv(m_pixelFormat),
+                                     turnsOnly ? AVPixelFormat(decoded->format) : AV_PIX_FMT_NONE);
 }

@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavcodec/codec_id.h>
+#include <libavutil/frame.h>
 }
 
 #include "orderedworkers.h"
@@ -33,6 +34,8 @@ public:
 private:
     // Encodes frames into complete images on worker threads; deliver gets them in order.
     bool encodeStills(bool firstOnly, const OrderedWorkers::Deliver &deliver);
+    // The format a worker's chain gives its encoder, chosen from the first decoded frame it sees.
+    AVPixelFormat inputFormat(const AVFrame *decoded) const;
 
     FramePass &m_pass;
     const AVCodecID m_codec;

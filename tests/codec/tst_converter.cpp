@@ -531,6 +531,33 @@ private slots:
         QVERIFY2(bytes[0] * 2 < bytes[1], qPrintable(QString("%1 and %2 bytes").arg(bytes[0]).arg(bytes[1])));
     }
 
+    // JPEG codes full range: studio range taken as it is would grey this red to about
+    // 183,43,70, and full range stretched again would deepen it.
+    void jpegStillsShowTheSourcesRange_data()
+    {
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("studio") << "tv" << "yuv420p";
+        QTest::newRow("full") << "pc" << "yuvj420p";
+    }
+
+    void jpegStillsShowTheSourcesRange()
+    {
+        QFETCH(QString, range);
+        QFETCH(QString, format);
+        const QString picture = "color=c=0xC02040:size=64x64:rate=10:duration=0.5,format=rgb24,"
+                                "scale=out_color_matrix=bt601:out_range="
+                                + range + ",format=" + format;
+        const QString source = TestMedia::encodedClip(m_dir.path(), range + ".mkv", picture,
+                                                      {"-c:v", "libx264", "-qp", "0", "-pix_fmt", format});
+        QVERIFY2(!source.isEmpty(), qPrintable(TestMedia::lastError()));
+        StillSink sink;
+        QVERIFY(convertStills(source, "jpeg", Settings(), sink).finished && !sink.images.isEmpty());
+        const QRgb centre = QImage::fromData(sink.images.first()).pixel(32, 32);
+        QVERIFY2(qAbs(qRed(centre) - 0xC0) <= 6 && qAbs(qGreen(centre) - 0x20) <= 6 && qAbs(qBlue(centre) - 0x40) <= 6,
+                 qPrintable(QString("%1,%2,%3").arg(qRed(centre)).arg(qGreen(centre)).arg(qBlue(centre))));
+    }
+
     void convertsTenBitHevc()
     {
         // Newer phones record 10-bit HEVC; it must convert like any other movie.
