@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pass/colourconverter.h"
+
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
@@ -42,7 +44,7 @@ BgraBands::~BgraBands() = default;
 
 bool BgraBands::read(const AVFrame *picture, AVRational timeBase, int rotation, const Reader &reader)
 {
-    if (picture->format == AV_PIX_FMT_BGRA && rotation == 0 && m_colours.empty())
+    if (picture->format == AV_PIX_FMT_BGRA && rotation == 0 && !m_colours)
         return reader(picture);
     if (!m_view || !cutsIntoBands(av_pix_fmt_desc_get(AVPixelFormat(picture->format))))
         return false;
@@ -96,7 +98,8 @@ bool BgraBands::readBand(int skipped, int rows, const Reader &reader)
     AVFrame *band = m_view.get();
     band->data[0] += static_cast<ptrdiff_t>(skipped) * band->linesize[0];
     band->height = rows;
-    const bool read = reader(band);
+    // Only the band's own rows: its margins are dropped.
+    const bool read = (!m_colours || m_colours->convert(band)) && reader(band);
     av_frame_unref(band);
     return read;
 }
@@ -114,9 +117,8 @@ FrameFilter *BgraBands::converterFor(const VideoParams &input, int rotation)
     converter->input = input;
     converter->rotation = rotation;
     // Converted once turned, as a whole picture would be.
-    const std::string turn = FrameFilter::rotationChain(rotation);
-    const std::string steps = turn.empty() || m_colours.empty() ? turn + m_colours : turn + "," + m_colours;
-    if (!converter->filter.build(input, FrameFilter::convertingAfter(steps), AV_PIX_FMT_BGRA))
+    if (!converter->filter.build(input, FrameFilter::convertingAfter(FrameFilter::rotationChain(rotation)),
+                                 AV_PIX_FMT_BGRA))
         return nullptr;
     m_converters.push_back(std::move(converter));
     return &m_converters.back()->filter;

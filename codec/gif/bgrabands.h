@@ -7,6 +7,8 @@
 
 #include "framefilter.h"
 
+class ColourConverter;
+
 // Hands a picture to a reader turned upright and in BGRA, a band of rows at a time from
 // the top, so that neither a turned copy nor a full-size BGRA copy of a large picture
 // has to exist: a worker holding both needs four times the memory of the decoded picture.
@@ -23,9 +25,8 @@ public:
 
     // Whether the turn makes the picture's width of the source's height.
     static bool swapsSides(int rotation);
-    // Filter steps that convert each band's colours after the turn, as ColourChain gives
-    // them; none by default. Set before the first read.
-    void setColours(const std::string &chain) { m_colours = chain; }
+    // Shows each band in sRGB after the turn; none by default. Set before the first read.
+    void setColours(const ColourConverter *converter) { m_colours = converter; }
     // rotation: 0, 90, 180 or 270 degrees clockwise, as FrameFilter::rotationChain takes it.
     bool read(const AVFrame *picture, AVRational timeBase, int rotation, const Reader &reader);
 
@@ -42,6 +43,6 @@ private:
         int rotation = 0;
     };
     std::vector<std::unique_ptr<Converter>> m_converters;
-    std::string m_colours;
+    const ColourConverter *m_colours = nullptr;
     FramePtr m_view;
 };

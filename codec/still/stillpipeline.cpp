@@ -51,14 +51,15 @@ bool StillPipeline::encodeStills(bool firstOnly, const OrderedWorkers::Deliver &
     // filters; four left the decoder waiting on flat and smooth pictures.
     const int threads = firstOnly ? 1 : std::max(1, OrderedWorkers::defaultThreads(16) - 1);
     std::vector<Worker> workers(static_cast<size_t>(threads));
-    const std::string chain = m_pass.chains().workerChain();
+    const std::string chain = m_pass.chains().workerChain(format);
+    const ColourConverter *colours = m_pass.chains().converterFor(format);
     bool submitted = false;
     OrderedWorkers encoding(
         threads,
         [&](int index, OrderedWorkers::Item &item) {
             Worker &worker = workers[static_cast<size_t>(index)];
             const int64_t pts = item.frame->pts;
-            bool encoded = FramePass::convertPicture(worker.converter, chain, format, item);
+            bool encoded = FramePass::convertPicture(worker.converter, chain, format, item, colours);
             if (encoded && !worker.opened)
                 encoded = worker.opened =
                     worker.encoder.open(m_codec, item.frame->width, item.frame->height, format, quality);
