@@ -182,11 +182,6 @@ inline int32_t clippedCode(int32_t value)
     return value < 255 ? value : 255;
 }
 
-int32_t fixedPoint(float value)
-{
-    return int32_t(std::lrint(value * 65536.0f));
-}
-
 using Chunk = std::array<int32_t, ColourConverter::kChunk>;
 
 void scale(Floats &red, Floats &green, Floats &blue, const Chunk &bucket, const float *__restrict gains)
@@ -360,67 +355,75 @@ bool ColourConverter::convertYCbCr(AVFrame *picture) const
     const AVLumaCoefficients *written = av_csp_luma_coeffs_from_avcsp(AVCOL_SPC_SMPTE170M);
     const float wr = float(av_q2d(written->cr)), wb = float(av_q2d(written->cb)), wg = 1.0f - wr - wb;
     const float crPerRed = 1.0f / (2.0f * (1.0f - wr) * chromaScale), cbPerBlue = 1.0f / (2.0f * (1.0f - wb) * chromaScale);
-    // The same in 16-bit fixed point for every pixel, where integers vectorise.
-    const int32_t lumaGain = fixedPoint(lumaScale), lumaBias = fixedPoint(0.5f - lumaOffset * lumaScale);
-    const int32_t redGain = fixedPoint(redFromCr), blueGain = fixedPoint(blueFromCb);
-    const int32_t greenFromBlue = fixedPoint(greenFromCb), greenFromRed = fixedPoint(greenFromCr);
-    const int32_t redWeight = fixedPoint(wr / lumaScale), greenWeight = fixedPoint(wg / lumaScale),
-                  blueWeight = fixedPoint(wb / lumaScale), weightBias = fixedPoint(lumaOffset + 0.5f);
     const int shift = format->log2_chroma_w;
-
     const int chromaWidth = AV_CEIL_RSHIFT(picture->width, shift);
     const int chromaHeight = AV_CEIL_RSHIFT(picture->height, format->log2_chroma_h);
-    // Rows of a chunk's multiple: chroma spread to each pixel, and the R'G'B' codes the
-    // pixels became summed by column over the chroma row's rows, so that no sum waits
-    // for the one before. Each chroma sample then takes the mean of its pixels.
+    // Each chroma sample's pixels are converted at their mean, and keep their difference
+    // from it in brightness: within a chroma sample only the brightness varies, and the
+    // tables cost more than everything else. Rows are a chunk's multiple long, for loops
+    // that vectorise: the luma summed by column and by chroma sample, and the change in
+    // brightness of each pixel.
     const size_t paddedWidth = size_t(picture->width + kChunk - 1) / kChunk * kChunk;
-    std::vector<int32_t> rows(paddedWidth * 5);
-    int32_t *cbRow = rows.data(), *crRow = cbRow + paddedWidth, *redSums = crRow + paddedWidth,
-            *greenSums = redSums + paddedWidth, *blueSums = greenSums + paddedWidth;
-    Chunk y{}, r{}, g{}, b{};
+    std::vector<int32_t> columnSums(paddedWidth), chromaSums(paddedWidth), lumaChanges(paddedWidth);
+    Chunk y{}, r{}, g{}, b{}, change{};
+    Floats meanLuma{}, blueDifference{}, redDifference{};
     for (int chromaRow = 0; chromaRow < chromaHeight; ++chromaRow) {
-        std::fill(rows.begin() + 2 * ptrdiff_t(paddedWidth), rows.end(), 0);
-        const Component cb(picture, format->comp[1], chromaRow), cr(picture, format->comp[2], chromaRow);
-        for (int x = 0; x < picture->width; ++x) {
-            cbRow[x] = cb[x >> shift] - 128;
-            crRow[x] = cr[x >> shift] - 128;
-        }
         const int firstRow = chromaRow << format->log2_chroma_h;
         const int endRow = std::min(picture->height, (chromaRow + 1) << format->log2_chroma_h);
+        std::fill(columnSums.begin(), columnSums.end(), 0);
+        std::fill(chromaSums.begin(), chromaSums.end(), 0);
+        for (int row = firstRow; row < endRow; ++row)
+            for (int first = 0; first < picture->width; first += kChunk) {
+                const int count = std::min(kChunk, picture->width - first);
+                Component(picture, format->comp[0], row).read(first, count, y);
+                for (int i = 0; i < count; ++i)
+                    columnSums[size_t(first + i)] += y[i];
+            }
+        for (int column = 0; column < 1 << shift; ++column)
+            for (int chroma = 0; chroma < chromaWidth; ++chroma)
+                chromaSums[size_t(chroma)] += columnSums[size_t((chroma << shift) + column)];
+        const float perSample = 1.0f / float((endRow - firstRow) << shift);
+        const Component cb(picture, format->comp[1], chromaRow), cr(picture, format->comp[2], chromaRow);
+        for (int firstChroma = 0; firstChroma < chromaWidth; firstChroma += kChunk) {
+            const int count = std::min(kChunk, chromaWidth - firstChroma);
+            cb.read(firstChroma, count, r);
+            cr.read(firstChroma, count, g);
+            for (int k = 0; k < kChunk; ++k) {
+                meanLuma[k] = float(chromaSums[size_t(firstChroma + k)]) * perSample;
+                blueDifference[k] = float(r[k]) - 128.0f;
+                redDifference[k] = float(g[k]) - 128.0f;
+            }
+            // An odd picture's last chroma sample has half the pixels.
+            if (firstChroma + count == chromaWidth && (picture->width & ((1 << shift) - 1)))
+                meanLuma[count - 1] *= float(1 << shift) / float(picture->width & ((1 << shift) - 1));
+            for (int k = 0; k < kChunk; ++k) {
+                const float light = (meanLuma[k] - lumaOffset) * lumaScale;
+                r[k] = clippedCode(int32_t(light + redFromCr * redDifference[k] + 0.5f));
+                g[k] = clippedCode(int32_t(light - greenFromCb * blueDifference[k] - greenFromCr * redDifference[k] + 0.5f));
+                b[k] = clippedCode(int32_t(light + blueFromCb * blueDifference[k] + 0.5f));
+            }
+            convertCodes(r, g, b);
+            for (int k = 0; k < kChunk; ++k) {
+                const float light = wr * float(r[k]) + wg * float(g[k]) + wb * float(b[k]);
+                // Rounded from above zero, where truncating rounds down.
+                change[k] = int32_t(light / lumaScale + lumaOffset - meanLuma[k] + 256.5f) - 256;
+                r[k] = clippedCode(int32_t((float(r[k]) - light) * crPerRed + 128.5f));
+                b[k] = clippedCode(int32_t((float(b[k]) - light) * cbPerBlue + 128.5f));
+            }
+            cb.write(firstChroma, count, b);
+            cr.write(firstChroma, count, r);
+            for (int x = firstChroma << shift; x < std::min(picture->width, (firstChroma + count) << shift); ++x)
+                lumaChanges[size_t(x)] = change[size_t((x >> shift) - firstChroma)];
+        }
         for (int row = firstRow; row < endRow; ++row) {
             const Component luma(picture, format->comp[0], row);
             for (int first = 0; first < picture->width; first += kChunk) {
                 const int count = std::min(kChunk, picture->width - first);
                 luma.read(first, count, y);
-                for (int i = 0; i < kChunk; ++i) {
-                    const int32_t light = y[i] * lumaGain + lumaBias, blueDifference = cbRow[first + i],
-                                  redDifference = crRow[first + i];
-                    r[i] = clippedCode((light + redGain * redDifference) >> 16);
-                    g[i] = clippedCode((light - greenFromBlue * blueDifference - greenFromRed * redDifference) >> 16);
-                    b[i] = clippedCode((light + blueGain * blueDifference) >> 16);
-                }
-                convertCodes(r, g, b);
-                for (int i = 0; i < kChunk; ++i) {
-                    y[i] = clippedCode((redWeight * r[i] + greenWeight * g[i] + blueWeight * b[i] + weightBias) >> 16);
-                    redSums[first + i] += r[i];
-                    greenSums[first + i] += g[i];
-                    blueSums[first + i] += b[i];
-                }
+                for (int i = 0; i < kChunk; ++i)
+                    y[i] = clippedCode(y[i] + lumaChanges[size_t(first + i)]);
                 luma.write(first, count, y);
             }
-        }
-        for (int chroma = 0; chroma < chromaWidth; ++chroma) {
-            const int firstColumn = chroma << shift, endColumn = std::min(picture->width, (chroma + 1) << shift);
-            int32_t red = 0, green = 0, blue = 0;
-            for (int column = firstColumn; column < endColumn; ++column) {
-                red += redSums[column];
-                green += greenSums[column];
-                blue += blueSums[column];
-            }
-            const float perSample = 1.0f / float((endColumn - firstColumn) * (endRow - firstRow));
-            const float light = (wr * float(red) + wg * float(green) + wb * float(blue)) * perSample;
-            cb[chroma] = uint8_t(toCode((float(blue) * perSample - light) * cbPerBlue + 128.0f));
-            cr[chroma] = uint8_t(toCode((float(red) * perSample - light) * crPerRed + 128.0f));
         }
     }
     picture->colorspace = AVCOL_SPC_SMPTE170M;
