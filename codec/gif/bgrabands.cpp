@@ -117,8 +117,9 @@ FrameFilter *BgraBands::converterFor(const VideoParams &input, int rotation)
     converter->input = input;
     converter->rotation = rotation;
     // Converted once turned, as a whole picture would be.
-    if (!converter->filter.build(input, FrameFilter::convertingAfter(FrameFilter::rotationChain(rotation)),
-                                 AV_PIX_FMT_BGRA))
+    const std::string turn = FrameFilter::rotationChain(rotation);
+    const std::string steps = m_colours ? (turn.empty() ? turn : turn + ",") + ColourConverter::kFullChroma : turn;
+    if (!converter->filter.build(input, FrameFilter::convertingAfter(steps), AV_PIX_FMT_BGRA))
         return nullptr;
     m_converters.push_back(std::move(converter));
     return &m_converters.back()->filter;

@@ -27,6 +27,10 @@ public:
 
     // Y'CbCr is read and written in the picture's own matrix and range.
     bool convert(AVFrame *picture) const;
+    // The filter step for before it on the way to RGB where colours matter more than time:
+    // the scaler's straight way to packed RGB places chroma 0.6 % of full scale from where
+    // the managed conversion places it, its way through planar RGB 0.3 %.
+    static constexpr char kFullChroma[] = "format=gbrp";
 
     // Pixels converted together: loops of a fixed length vectorise.
     static constexpr int kChunk = 256;

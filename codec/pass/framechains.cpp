@@ -42,7 +42,7 @@ std::string FrameChains::pictureChain(const std::string &colours) const
 std::string FrameChains::workerChain(AVPixelFormat output) const
 {
     // With the colours left to a converter, a resize still wants full chroma in RGB.
-    const std::string colours = !converterFor(output) ? m_colours : resizes() ? "format=gbrp" : "";
+    const std::string colours = !converterFor(output) ? m_colours : resizes() ? ColourConverter::kFullChroma : "";
     // A resize converts in the same step, interpolating chroma at full size.
     const std::string chain = pictureChain(colours);
     return resizes() ? chain : FrameFilter::convertingAfter(chain);
