@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "pass/colourconverter.h"
-
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
@@ -44,7 +42,7 @@ BgraBands::~BgraBands() = default;
 
 bool BgraBands::read(const AVFrame *picture, AVRational timeBase, int rotation, const Reader &reader)
 {
-    if (picture->format == AV_PIX_FMT_BGRA && rotation == 0 && !m_colours)
+    if (picture->format == AV_PIX_FMT_BGRA && rotation == 0 && m_colours.empty())
         return reader(picture);
     if (!m_view || !cutsIntoBands(av_pix_fmt_desc_get(AVPixelFormat(picture->format))))
         return false;
@@ -98,8 +96,7 @@ bool BgraBands::readBand(int skipped, int rows, const Reader &reader)
     AVFrame *band = m_view.get();
     band->data[0] += static_cast<ptrdiff_t>(skipped) * band->linesize[0];
     band->height = rows;
-    // Only the band's own rows: its margins are dropped.
-    const bool read = (!m_colours || m_colours->convert(band)) && reader(band);
+    const bool read = reader(band);
     av_frame_unref(band);
     return read;
 }
@@ -118,7 +115,7 @@ FrameFilter *BgraBands::converterFor(const VideoParams &input, int rotation)
     converter->rotation = rotation;
     // Converted once turned, as a whole picture would be.
     const std::string turn = FrameFilter::rotationChain(rotation);
-    const std::string steps = m_colours ? (turn.empty() ? turn : turn + ",") + ColourConverter::kFullChroma : turn;
+    const std::string steps = turn.empty() || m_colours.empty() ? turn + m_colours : turn + "," + m_colours;
     if (!converter->filter.build(input, FrameFilter::convertingAfter(steps), AV_PIX_FMT_BGRA))
         return nullptr;
     m_converters.push_back(std::move(converter));

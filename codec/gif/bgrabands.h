@@ -7,8 +7,6 @@
 
 #include "framefilter.h"
 
-class ColourConverter;
-
 // Hands a picture to a reader turned upright and in BGRA, a band of rows at a time from
 // the top, so that neither a turned copy nor a full-size BGRA copy of a large picture
 // has to exist: a worker holding both needs four times the memory of the decoded picture.
@@ -25,8 +23,9 @@ public:
 
     // Whether the turn makes the picture's width of the source's height.
     static bool swapsSides(int rotation);
-    // Shows each band in sRGB after the turn; none by default. Set before the first read.
-    void setColours(const ColourConverter *converter) { m_colours = converter; }
+    // Filter steps that convert each band's colours after the turn, as ColourChain gives
+    // them; none by default. Set before the first read.
+    void setColours(const std::string &chain) { m_colours = chain; }
     // rotation: 0, 90, 180 or 270 degrees clockwise, as FrameFilter::rotationChain takes it.
     bool read(const AVFrame *picture, AVRational timeBase, int rotation, const Reader &reader);
 
@@ -43,6 +42,6 @@ private:
         int rotation = 0;
     };
     std::vector<std::unique_ptr<Converter>> m_converters;
-    const ColourConverter *m_colours = nullptr;
+    std::string m_colours;
     FramePtr m_view;
 };

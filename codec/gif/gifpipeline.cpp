@@ -13,11 +13,11 @@
 
 namespace {
 
-// Bands are shown in sRGB by the workers, after any resize, where there are fewest pixels.
-void convertColoursInBands(std::vector<GifWorker> &workers, const FrameChains &chains)
+// Without a chain of their own, bands are turned and converted by the workers, colours included.
+void convertColoursInBands(std::vector<GifWorker> &workers, const std::string &chain, const FrameChains &chains)
 {
     for (GifWorker &worker : workers)
-        worker.bands.setColours(chains.converterFor(AV_PIX_FMT_BGRA));
+        worker.bands.setColours(chain.empty() ? chains.colours() : std::string());
 }
 
 } // namespace
@@ -32,7 +32,7 @@ bool GifPipeline::countColours(int threads, const std::string &chain, int rotati
 {
     // Counting colours is as slow as mapping them, so workers count whole frames side by side.
     std::vector<GifWorker> counters(static_cast<size_t>(threads));
-    convertColoursInBands(counters, m_pass.chains());
+    convertColoursInBands(counters, chain, m_pass.chains());
     OrderedWorkers counting(
         threads,
         [&](int index, OrderedWorkers::Item &item) {
@@ -61,10 +61,10 @@ bool GifPipeline::run(const OrderedWorkers::Deliver &write)
     // holds more than a frame or two however long the movie is.
     FramePtr palette(av_frame_alloc());
     const int threads = OrderedWorkers::defaultThreads(8);
-    // A resize comes first and ends in small BGRA pictures, which are what is kept;
+    // A resize comes first and ends in small BGRA pictures in sRGB, which are what is kept;
     // without one, workers turn and convert their pictures a band at a time.
     const FrameChains &chains = m_pass.chains();
-    const std::string chain = chains.resizes() ? chains.workerChain(AV_PIX_FMT_BGRA) : std::string();
+    const std::string chain = chains.resizes() ? chains.pictureChain() : std::string();
     const int rotation = chains.resizes() ? 0 : chains.rotation();
     auto statistics = std::make_unique<ColourStatistics>();
     KeptFrames kept(m_keptFrameLimit, m_expectedFrames);
@@ -95,7 +95,7 @@ bool GifPipeline::run(const OrderedWorkers::Deliver &write)
     const std::string mappingChain = decodeAgain ? chain : std::string();
     const int mapperCount = std::max(1, threads - 2);
     std::vector<GifWorker> mappers(static_cast<size_t>(mapperCount));
-    convertColoursInBands(mappers, chains);
+    convertColoursInBands(mappers, chain, chains);
     OrderedWorkers mapping(
         mapperCount,
         [&](int index, OrderedWorkers::Item &item) {

@@ -262,9 +262,9 @@ ColourConverter::ColourConverter(const VideoParams &source)
 bool ColourConverter::handles(AVPixelFormat format)
 {
     const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(format);
-    constexpr uint64_t kNotBytes = AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM
-                                   | AV_PIX_FMT_FLAG_FLOAT | AV_PIX_FMT_FLAG_BAYER;
-    if (!descriptor || descriptor->nb_components < 3 || (descriptor->flags & kNotBytes))
+    constexpr uint64_t kNotYCbCrBytes = AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM
+                                   | AV_PIX_FMT_FLAG_FLOAT | AV_PIX_FMT_FLAG_BAYER | AV_PIX_FMT_FLAG_RGB;
+    if (!descriptor || descriptor->nb_components < 3 || (descriptor->flags & kNotYCbCrBytes))
         return false;
     return std::all_of(descriptor->comp, descriptor->comp + 3,
                        [](const AVComponentDescriptor &component) { return component.depth == 8 && component.shift == 0; });
@@ -275,7 +275,7 @@ bool ColourConverter::convert(AVFrame *picture) const
     const AVPixelFormat format = AVPixelFormat(picture->format);
     if (!handles(format) || av_frame_make_writable(picture) < 0)
         return false;
-    return (av_pix_fmt_desc_get(format)->flags & AV_PIX_FMT_FLAG_RGB) ? convertRgb(picture) : convertYCbCr(picture);
+    return convertYCbCr(picture);
 }
 
 // Wider vectors where the processor has them, for the table lookups above all.
@@ -312,27 +312,6 @@ void ColourConverter::convertCodes(Chunk &r, Chunk &g, Chunk &b) const
     lookUp(redBucket, m_toCode.data(), r);
     lookUp(greenBucket, m_toCode.data(), g);
     lookUp(blueBucket, m_toCode.data(), b);
-}
-
-bool ColourConverter::convertRgb(AVFrame *picture) const
-{
-    const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(AVPixelFormat(picture->format));
-    Chunk r{}, g{}, b{};
-    for (int y = 0; y < picture->height; ++y) {
-        const Component red(picture, format->comp[0], y), green(picture, format->comp[1], y),
-            blue(picture, format->comp[2], y);
-        for (int first = 0; first < picture->width; first += kChunk) {
-            const int count = std::min(kChunk, picture->width - first);
-            red.read(first, count, r);
-            green.read(first, count, g);
-            blue.read(first, count, b);
-            convertCodes(r, g, b);
-            red.write(first, count, r);
-            green.write(first, count, g);
-            blue.write(first, count, b);
-        }
-    }
-    return true;
 }
 
 __attribute__((target_clones("avx512f", "avx2", "default")))

@@ -12,9 +12,9 @@ extern "C" {
 
 struct VideoParams;
 
-// Shows 8-bit pictures in sRGB, in place, as their source's tags say they were recorded:
-// the same conversion ColourChain's filter steps make, with tables and one matrix in
-// place of a filter graph, which costs as much as turning the picture into RGB at all.
+// Shows 8-bit Y'CbCr pictures in sRGB, in place, as their source's tags say they were
+// recorded: the same conversion ColourChain's filter steps make, with tables and one
+// matrix where the filter steps go to RGB and back for a picture that stays Y'CbCr.
 // Wider primaries are mapped to BT.709's in linear light and clipped per channel; HDR is
 // tone mapped with Hable's curve on the brightest channel. Shared by workers read-only.
 class ColourConverter
@@ -22,15 +22,12 @@ class ColourConverter
 public:
     // Null where the pictures show as they are: BT.709, sRGB or untagged sources.
     static std::shared_ptr<const ColourConverter> forSource(const VideoParams &source);
-    // 8-bit RGB and Y'CbCr, packed or planar: what outputs are written in.
+    // 8-bit Y'CbCr, packed or planar, as JPEG stills are written. The filter steps cost
+    // about as little as the tables for pictures on their way to RGB anyway.
     static bool handles(AVPixelFormat format);
 
-    // Y'CbCr is read and written in the picture's own matrix and range.
+    // Read in the picture's own matrix and range, written in BT.601's.
     bool convert(AVFrame *picture) const;
-    // The filter step for before it on the way to RGB where colours matter more than time:
-    // the scaler's straight way to packed RGB places chroma 0.6 % of full scale from where
-    // the managed conversion places it, its way through planar RGB 0.3 %.
-    static constexpr char kFullChroma[] = "format=gbrp";
 
     // Pixels converted together: loops of a fixed length vectorise.
     static constexpr int kChunk = 256;
@@ -42,8 +39,6 @@ private:
 
     // R'G'B' codes 0..255 of a chunk of pixels, in place.
     void convertCodes(Chunk &r, Chunk &g, Chunk &b) const;
-
-    bool convertRgb(AVFrame *picture) const;
     bool convertYCbCr(AVFrame *picture) const;
 
     std::array<float, 256> m_toLinear{};

@@ -41,17 +41,15 @@ std::string FrameChains::pictureChain(const std::string &colours) const
 
 std::string FrameChains::workerChain(AVPixelFormat output) const
 {
-    // With the colours left to a converter, a resize still wants full chroma in RGB.
-    const std::string colours = !converterFor(output) ? m_colours : resizes() ? ColourConverter::kFullChroma : "";
     // A resize converts in the same step, interpolating chroma at full size.
-    const std::string chain = pictureChain(colours);
+    const std::string chain = pictureChain(converterFor(output) ? std::string() : m_colours);
     return resizes() ? chain : FrameFilter::convertingAfter(chain);
 }
 
 const ColourConverter *FrameChains::converterFor(AVPixelFormat output) const
 {
     // After a resize the converter has fewer pixels to convert than the filter steps
-    // before it: the difference lies within a code.
+    // before it, and Y'CbCr is resized as Y'CbCr either way.
     return m_converter && ColourConverter::handles(output) ? m_converter.get() : nullptr;
 }
 

@@ -35,6 +35,9 @@ public:
     std::string videoChain() const;
     // Clockwise turn that makes the source's picture upright.
     int rotation() const { return m_rotation; }
+    // Shows the source's colours in sRGB; "" where they already are.
+    const std::string &colours() const { return m_colours; }
+
     static std::string chained(const std::string &first, const std::string &second);
 
 private:

@@ -4,33 +4,22 @@
 
 Q_DECLARE_METATYPE(AVColorPrimaries)
 Q_DECLARE_METATYPE(AVColorTransferCharacteristic)
-Q_DECLARE_METATYPE(AVPixelFormat)
 
 namespace {
 
-// A flat picture wider than a chunk, so that its last pixel comes from a chunk of its own.
-FramePtr flatPicture(AVPixelFormat format, const QColor &colour)
+// A flat picture in full-range BT.601, as JPEG stills are written, wider than a chunk so
+// that its last pixel comes from a chunk of its own.
+FramePtr flatPicture(const QColor &colour)
 {
     FramePtr picture(av_frame_alloc());
-    picture->format = format;
-    picture->width = ColourConverter::kChunk * 2 + 3;
+    picture->format = AV_PIX_FMT_YUVJ420P;
+    picture->width = ColourConverter::kChunk * 4 + 6;
     picture->height = 2;
     if (av_frame_get_buffer(picture.get(), 0) < 0)
         return nullptr;
-    if (format == AV_PIX_FMT_RGB24) {
-        for (int x = 0; x < picture->width; ++x)
-            for (int y = 0; y < picture->height; ++y) {
-                uint8_t *pixel = picture->data[0] + y * picture->linesize[0] + x * 3;
-                pixel[0] = uint8_t(colour.red());
-                pixel[1] = uint8_t(colour.green());
-                pixel[2] = uint8_t(colour.blue());
-            }
-        return picture;
-    }
-    // Full-range BT.601, as JPEG takes it.
     const double luma = 0.299 * colour.red() + 0.587 * colour.green() + 0.114 * colour.blue();
-    const int values[3] = {qRound(luma), qRound((colour.blue() - luma) / 1.772 + 128),
-                           qRound((colour.red() - luma) / 1.402 + 128)};
+    const int values[3] = {qRound(luma), qBound(0, qRound((colour.blue() - luma) / 1.772 + 128), 255),
+                           qBound(0, qRound((colour.red() - luma) / 1.402 + 128), 255)};
     for (int plane = 0; plane < 3; ++plane)
         memset(picture->data[plane], values[plane], size_t(picture->linesize[plane]) * (plane ? 1 : 2));
     return picture;
@@ -38,16 +27,15 @@ FramePtr flatPicture(AVPixelFormat format, const QColor &colour)
 
 QColor lastPixel(const AVFrame *picture)
 {
-    if (picture->format == AV_PIX_FMT_RGB24) {
-        const uint8_t *pixel = picture->data[0] + picture->linesize[0] + (picture->width - 1) * 3;
-        return QColor(pixel[0], pixel[1], pixel[2]);
-    }
-    const double luma = picture->data[0][picture->width - 1], blue = picture->data[1][picture->width / 2] - 128.0,
-                 red = picture->data[2][picture->width / 2] - 128.0;
+    const double luma = picture->data[0][picture->width - 1], blue = picture->data[1][picture->width / 2 - 1] - 128.0,
+                 red = picture->data[2][picture->width / 2 - 1] - 128.0;
     return QColor(qBound(0, qRound(luma + 1.402 * red), 255),
                   qBound(0, qRound(luma - 0.344136 * blue - 0.714136 * red), 255),
                   qBound(0, qRound(luma + 1.772 * blue), 255));
 }
+
+// Y'CbCr's rounding on the way in and out, added to the conversion's.
+constexpr int kRounding = 2;
 
 } // namespace
 
@@ -60,56 +48,45 @@ private slots:
     // linear light tone mapped by Hable's curve.
     void convertsAsTheManagedConversion_data()
     {
-        QTest::addColumn<AVPixelFormat>("format");
         QTest::addColumn<AVColorPrimaries>("primaries");
         QTest::addColumn<AVColorTransferCharacteristic>("transfer");
         QTest::addColumn<QColor>("source");
         QTest::addColumn<QColor>("shown");
-        QTest::addColumn<int>("rounding");
-        const AVPixelFormat rgb = AV_PIX_FMT_RGB24, jpeg = AV_PIX_FMT_YUVJ420P;
         const AVColorPrimaries p3 = AVCOL_PRI_SMPTE432, bt2020 = AVCOL_PRI_BT2020;
-        QTest::newRow("P3 red clipped") << rgb << p3 << AVCOL_TRC_BT709 << QColor(255, 0, 0) << QColor(255, 0, 0) << 1;
-        QTest::newRow("P3 green clipped") << rgb << p3 << AVCOL_TRC_BT709 << QColor(0, 255, 0) << QColor(0, 255, 0) << 1;
-        QTest::newRow("P3 grey unchanged") << rgb << p3 << AVCOL_TRC_BT709 << QColor(128, 128, 128)
-                                           << QColor(128, 128, 128) << 0;
-        QTest::newRow("P3 orange") << rgb << p3 << AVCOL_TRC_BT709 << QColor(230, 120, 40) << QColor(246, 112, 0) << 1;
-        QTest::newRow("P3 blue") << rgb << p3 << AVCOL_TRC_BT709 << QColor(40, 90, 200) << QColor(0, 91, 207) << 1;
-        QTest::newRow("HLG grey") << rgb << bt2020 << AVCOL_TRC_ARIB_STD_B67 << QColor(191, 191, 191)
-                                  << QColor(192, 192, 192) << 1;
-        QTest::newRow("HLG blue") << rgb << bt2020 << AVCOL_TRC_ARIB_STD_B67 << QColor(51, 77, 230) << QColor(0, 47, 239)
-                                  << 1;
-        QTest::newRow("HLG yellow") << rgb << bt2020 << AVCOL_TRC_ARIB_STD_B67 << QColor(230, 204, 26)
-                                    << QColor(245, 158, 0) << 1;
-        QTest::newRow("PQ grey") << rgb << bt2020 << AVCOL_TRC_SMPTE2084 << QColor(128, 128, 128)
-                                 << QColor(154, 154, 154) << 1;
-        // Y'CbCr's own rounding on the way in and out adds to the conversion's.
-        QTest::newRow("P3 orange in JPEG's Y'CbCr") << jpeg << p3 << AVCOL_TRC_BT709 << QColor(230, 120, 40)
-                                                    << QColor(246, 112, 0) << 4;
-        QTest::newRow("HLG grey in JPEG's Y'CbCr") << jpeg << bt2020 << AVCOL_TRC_ARIB_STD_B67 << QColor(191, 191, 191)
-                                                   << QColor(192, 192, 192) << 1;
+        QTest::newRow("P3 red clipped") << p3 << AVCOL_TRC_BT709 << QColor(255, 0, 0) << QColor(255, 0, 0);
+        QTest::newRow("P3 green clipped") << p3 << AVCOL_TRC_BT709 << QColor(0, 255, 0) << QColor(0, 255, 0);
+        QTest::newRow("P3 grey unchanged") << p3 << AVCOL_TRC_BT709 << QColor(128, 128, 128)
+                                           << QColor(128, 128, 128);
+        QTest::newRow("P3 orange") << p3 << AVCOL_TRC_BT709 << QColor(230, 120, 40) << QColor(246, 112, 0);
+        QTest::newRow("P3 blue") << p3 << AVCOL_TRC_BT709 << QColor(40, 90, 200) << QColor(0, 91, 207);
+        QTest::newRow("HLG grey") << bt2020 << AVCOL_TRC_ARIB_STD_B67 << QColor(191, 191, 191)
+                                  << QColor(192, 192, 192);
+        QTest::newRow("HLG blue") << bt2020 << AVCOL_TRC_ARIB_STD_B67 << QColor(51, 77, 230) << QColor(0, 47, 239);
+        QTest::newRow("HLG yellow") << bt2020 << AVCOL_TRC_ARIB_STD_B67 << QColor(230, 204, 26)
+                                    << QColor(245, 158, 0);
+        QTest::newRow("PQ grey") << bt2020 << AVCOL_TRC_SMPTE2084 << QColor(128, 128, 128)
+                                 << QColor(154, 154, 154);
     }
 
     void convertsAsTheManagedConversion()
     {
-        QFETCH(AVPixelFormat, format);
         QFETCH(AVColorPrimaries, primaries);
         QFETCH(AVColorTransferCharacteristic, transfer);
         QFETCH(QColor, source);
         QFETCH(QColor, shown);
-        QFETCH(int, rounding);
         VideoParams params;
         params.primaries = primaries;
         params.transfer = transfer;
         const std::shared_ptr<const ColourConverter> converter = ColourConverter::forSource(params);
         QVERIFY(converter);
 
-        const FramePtr picture = flatPicture(format, source);
+        const FramePtr picture = flatPicture(source);
         QVERIFY(picture);
         QVERIFY(converter->convert(picture.get()));
         const QColor converted = lastPixel(picture.get());
-        QVERIFY2(std::abs(converted.red() - shown.red()) <= rounding
-                     && std::abs(converted.green() - shown.green()) <= rounding
-                     && std::abs(converted.blue() - shown.blue()) <= rounding,
+        QVERIFY2(std::abs(converted.red() - shown.red()) <= kRounding
+                     && std::abs(converted.green() - shown.green()) <= kRounding
+                     && std::abs(converted.blue() - shown.blue()) <= kRounding,
                  qPrintable(converted.name() + " shown as " + shown.name()));
     }
 
