@@ -155,13 +155,6 @@ Matrix rgbToXyz(AVColorPrimaries primaries)
     return result;
 }
 
-// Rounded and clipped, in a form loops vectorise.
-inline int32_t toCode(float value)
-{
-    value = value > 0.0f ? value : 0.0f;
-    return int32_t((value < 255.0f ? value : 255.0f) + 0.5f);
-}
-
 bool isFullRange(const AVFrame *picture)
 {
     switch (picture->format) {
@@ -176,6 +169,7 @@ bool isFullRange(const AVFrame *picture)
     }
 }
 
+// In a form loops vectorise.
 inline int32_t clippedCode(int32_t value)
 {
     value = value > 0 ? value : 0;
@@ -214,8 +208,7 @@ struct Component
     }
     uint8_t &operator[](int x) const { return start[static_cast<ptrdiff_t>(x) * step]; }
     // Components side by side copy as a whole, which vectorises.
-    template<typename Values>
-    void read(int first, int count, Values &values) const
+    void read(int first, int count, Chunk &values) const
     {
         if (step == 1)
             std::copy(start + first, start + first + count, values.begin());
@@ -223,8 +216,7 @@ struct Component
             for (int i = 0; i < count; ++i)
                 values[size_t(i)] = (*this)[first + i];
     }
-    template<typename Values>
-    void write(int first, int count, const Values &values) const
+    void write(int first, int count, const Chunk &values) const
     {
         if (step == 1)
             std::copy(values.begin(), values.begin() + count, start + first);
