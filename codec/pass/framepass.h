@@ -15,6 +15,7 @@ extern "C" {
 #include "orderedworkers.h"
 #include "pass/framechains.h"
 
+class ColourConverter;
 class FrameFilter;
 class FrameSource;
 struct VideoParams;
@@ -57,9 +58,11 @@ public:
 
     // A worker's own filter, made for the first frame it sees, turns the item's frame
     // upright, resizes and converts it in place: these steps take each frame on its own,
-    // so they run side by side rather than in the decoding thread.
+    // so they run side by side rather than in the decoding thread. colours, when given,
+    // then shows the picture in sRGB.
     static bool convertPicture(std::unique_ptr<FrameFilter> &converter, const std::string &chain,
-                               AVPixelFormat format, OrderedWorkers::Item &item);
+                               AVPixelFormat format, OrderedWorkers::Item &item,
+                               const ColourConverter *colours = nullptr);
 
 private:
     // With a rate change, the decoder passes over the frames that no output shows and no
