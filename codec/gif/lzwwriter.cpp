@@ -87,7 +87,9 @@ void LzwWriter::add(const uint8_t *pixels, int count)
     for (int i = 0; i < count; ++i) {
         const uint32_t pixel = pixels[i];
         const uint32_t key = current << 8 | pixel;
-        uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
+        // Mixed by a shift and an exclusive or alone: each pixel's slot waits on the match
+        // before it, and a multiplying hash made that wait longer.
+        uint32_t slot = (pixel << (kSlotBits - 8)) ^ current;
         uint32_t entry = coder.slots[slot];
         // Past taken slots of other keys; one test, as a match or an empty slot ends it alike.
         while (uint64_t(entry) * ((entry >> 12) ^ key) != 0) {
