@@ -217,7 +217,7 @@ bool ColourStatistics::add(const AVFrame *bgra)
 // on noisy pictures most counters are far out of the caches, and an atomic addition
 // lets nothing after it start before it is done, so added one by one each waited for
 // its counter alone.
-void ColourStatistics::addLater(TallyBatch &batch, const Tally &tally)
+inline void ColourStatistics::addLater(TallyBatch &batch, const Tally &tally)
 {
     if (!tally.count)
         return;

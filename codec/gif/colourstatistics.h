@@ -39,7 +39,7 @@ private:
     };
     struct TallyBatch
     {
-        std::array<Tally, 32> tallies;
+        std::array<Tally, 64> tallies;
         size_t size = 0;
     };
     void addLater(TallyBatch &batch, const Tally &tally);
