@@ -20,11 +20,10 @@ struct LzwWriter::Coder
     // bits at most, so two bytes each also leave room for the clear codes between them.
     static size_t roomFor(int codes) { return size_t(codes) * 2 + sizeof(uint64_t) * 2; }
 
-    // Writes `code` when `write` is 1, and nothing when it is 0.
-    void put(uint32_t code, uint32_t write)
+    void put(uint32_t code)
     {
-        pending |= uint64_t(code & (0u - write)) << pendingBits;
-        pendingBits += bits & int(0u - write);
+        pending |= uint64_t(code) << pendingBits;
+        pendingBits += bits;
         std::memcpy(end, &pending, sizeof(pending));
         const int whole = pendingBits >> 3;
         end += whole;
@@ -34,7 +33,7 @@ struct LzwWriter::Coder
 
     void clearTable()
     {
-        put(kClearCode, 1);
+        put(kClearCode);
         std::fill(slots, slots + (size_t(1) << kSlotBits), kEmpty);
         nextCode = kFirstFree;
         bits = 9;
@@ -64,14 +63,10 @@ void LzwWriter::stopCoding(Coder coder)
 void LzwWriter::put(int code)
 {
     Coder coder = startCoding(1);
-    coder.put(uint32_t(code), 1);
+    coder.put(uint32_t(code));
     stopCoding(coder);
 }
 
-// The pixels extend the match whether or not it is in the table, and the table is
-// written either way (with what it held on a match), so the only branches are the
-// probes past taken slots and the rare clearing: on noisy pictures, whether a match
-// goes on was a coin toss the processor lost a third of the time.
 void LzwWriter::add(const uint8_t *pixels, int count)
 {
     if (count <= 0)
@@ -87,23 +82,22 @@ void LzwWriter::add(const uint8_t *pixels, int count)
     for (int i = 0; i < count; ++i) {
         const uint32_t pixel = pixels[i];
         const uint32_t key = current << 8 | pixel;
-        // Mixed by a shift and an exclusive or alone: each pixel's slot waits on the match
-        // before it, and a multiplying hash made that wait longer.
-        uint32_t slot = (pixel << (kSlotBits - 8)) ^ current;
+        uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
         uint32_t entry = coder.slots[slot];
-        // Past taken slots of other keys; one test, as a match or an empty slot ends it alike.
-        while (uint64_t(entry) * ((entry >> 12) ^ key) != 0) {
+        while (entry != kEmpty && entry >> 12 != key) {
             slot = (slot + 1) & mask;
             entry = coder.slots[slot];
         }
-        const uint32_t miss = entry == kEmpty;
-        const uint32_t added = key << 12 | uint32_t(coder.nextCode);
-        coder.slots[slot] = entry | (added & (0u - miss));
-        coder.put(current, miss);
-        coder.nextCode += int(miss);
+        if (entry != kEmpty) {
+            current = entry & 0xFFF;
+            continue;
+        }
+        coder.slots[slot] = key << 12 | uint32_t(coder.nextCode);
+        coder.put(current);
+        ++coder.nextCode;
         // The decoder learns each code a step later, so the width grows one code late.
         coder.bits += coder.nextCode >= (1 << coder.bits) + 1;
-        current = (entry & 0xFFF) | (pixel & (0u - miss));
+        current = pixel;
         if (coder.nextCode >= kCodeLimit)
             coder.clearTable();
     }
