@@ -21,7 +21,7 @@ private:
     static constexpr int kFirstFree = 258;
     static constexpr int kCodeLimit = 4095; // the table is cleared once this many are taken
     static constexpr int kSlotBits = 14;     // four times the codes a table holds, so probes stay short
-    static constexpr uint32_t kEmpty = 0; // no entry is, as the codes in them start above 255
+    static constexpr uint32_t kEmpty = 0; // no entry is zero: their codes start at kFirstFree
 
     struct Coder;
     // Room for `codes` more codes, and the state to write them with.
