@@ -14,7 +14,6 @@ constexpr size_t kColours = size_t(1) << 24;
 constexpr size_t kMostBoxes = 255; // the last of the 256 entries stays transparent
 constexpr int kTallyBits = 12;
 constexpr size_t kTallies = size_t(1) << kTallyBits;
-constexpr uint32_t kNoColour = 0xFFFFFFFF;
 
 int channel(uint32_t colour, int axis)
 {
@@ -194,31 +193,45 @@ bool ColourStatistics::add(const AVFrame *bgra)
         return false;
     // Runs of one colour are tallied here first: every thread adding to the same shared
     // counter one pixel at a time would keep handing its cache line back and forth.
-    struct Tally
-    {
-        uint32_t colour = kNoColour;
-        uint32_t count = 0;
-    };
     std::array<Tally, kTallies> tallies{};
-    const auto flush = [this](const Tally &tally) {
-        if (tally.count)
-            addPixels(tally.colour, tally.count);
-    };
+    TallyBatch batch;
     for (int y = 0; y < bgra->height; ++y) {
         const uint8_t *pixel = bgra->data[0] + static_cast<ptrdiff_t>(y) * bgra->linesize[0];
         for (int x = 0; x < bgra->width; ++x, pixel += 4) {
             const uint32_t colour = uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
             Tally &tally = tallies[(colour * 0x9E3779B1u) >> (32 - kTallyBits)];
             if (tally.colour != colour) {
-                flush(tally);
+                addLater(batch, tally);
                 tally = Tally{colour, 0};
             }
             ++tally.count;
         }
     }
     for (const Tally &tally : tallies)
-        flush(tally);
+        addLater(batch, tally);
+    addBatch(batch);
     return true;
+}
+
+// Tallies reach the counters a batch at a time, their counters fetched as they join it:
+// on noisy pictures most counters are far out of the caches, and an atomic addition
+// lets nothing after it start before it is done, so added one by one each waited for
+// its counter alone.
+inline void ColourStatistics::addLater(TallyBatch &batch, const Tally &tally)
+{
+    if (!tally.count)
+        return;
+    __builtin_prefetch(&(*m_counts)[tally.colour], 1);
+    batch.tallies[batch.size++] = tally;
+    if (batch.size == batch.tallies.size())
+        addBatch(batch);
+}
+
+void ColourStatistics::addBatch(TallyBatch &batch)
+{
+    for (size_t i = 0; i < batch.size; ++i)
+        addPixels(batch.tallies[i].colour, batch.tallies[i].count);
+    batch.size = 0;
 }
 
 void ColourStatistics::addPixels(uint32_t colour, uint64_t pixels)

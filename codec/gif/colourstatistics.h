@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,20 @@ public:
     bool makePalette(AVFrame *palette);
 
 private:
+    static constexpr uint32_t kNoColour = 0xFFFFFFFF;
+    struct Tally
+    {
+        uint32_t colour = kNoColour;
+        uint32_t count = 0;
+    };
+    struct TallyBatch
+    {
+        std::array<Tally, 64> tallies;
+        size_t size = 0;
+    };
+    void addLater(TallyBatch &batch, const Tally &tally);
+    void addBatch(TallyBatch &batch);
+
     // One per 24-bit colour, the largest block a GIF job holds. 32 bits, saturating: only
     // a colour filling about a minute of full-size frames reaches the top, where it stays.
     std::unique_ptr<HugePageArray<std::atomic<uint32_t>>> m_counts;

@@ -1,62 +1,108 @@
 #include "gif/lzwwriter.h"
 
 #include <algorithm>
+#include <cstring>
+
+// The coder's state while it runs through pixels, kept out of the members: every byte
+// it writes could otherwise alias them, and reloading them after each byte made each
+// pixel wait. Codes go out through a word store that only advances by the whole bytes
+// it holds, so writing one takes no branch.
+struct LzwWriter::Coder
+{
+    uint32_t *slots;
+    uint8_t *end;
+    uint64_t pending;
+    int pendingBits;
+    int bits;
+    int nextCode;
+
+    // Room in the output for `codes` more codes and the word store's slack. Codes take 12
+    // bits at most, so two bytes each also leave room for the clear codes between them.
+    static size_t roomFor(int codes) { return size_t(codes) * 2 + sizeof(uint64_t) * 2; }
+
+    void put(uint32_t code)
+    {
+        pending |= uint64_t(code) << pendingBits;
+        pendingBits += bits;
+        std::memcpy(end, &pending, sizeof(pending));
+        const int whole = pendingBits >> 3;
+        end += whole;
+        pending >>= whole * 8;
+        pendingBits &= 7;
+    }
+
+    void clearTable()
+    {
+        put(kClearCode);
+        std::fill(slots, slots + (size_t(1) << kSlotBits), kEmpty);
+        nextCode = kFirstFree;
+        bits = 9;
+    }
+};
 
 LzwWriter::LzwWriter(std::vector<uint8_t> &out) : m_out(out), m_slots(size_t(1) << kSlotBits, kEmpty)
 {
 }
 
-void LzwWriter::put(int code)
+LzwWriter::Coder LzwWriter::startCoding(int codes)
 {
-    m_pending |= uint64_t(code) << m_pendingBits;
-    m_pendingBits += m_bits;
-    while (m_pendingBits >= 8) {
-        m_out.push_back(uint8_t(m_pending));
-        m_pending >>= 8;
-        m_pendingBits -= 8;
-    }
+    const size_t used = m_out.size();
+    m_out.resize(used + Coder::roomFor(codes));
+    return Coder{m_slots.data(), m_out.data() + used, m_pending, m_pendingBits, m_bits, m_nextCode};
 }
 
-void LzwWriter::clearTable()
+void LzwWriter::stopCoding(Coder coder)
 {
-    put(kClearCode);
-    std::fill(m_slots.begin(), m_slots.end(), kEmpty);
-    m_nextCode = kFirstFree;
-    m_bits = 9;
+    m_out.resize(size_t(coder.end - m_out.data()));
+    m_pending = coder.pending;
+    m_pendingBits = coder.pendingBits;
+    m_bits = coder.bits;
+    m_nextCode = coder.nextCode;
+}
+
+void LzwWriter::put(int code)
+{
+    Coder coder = startCoding(1);
+    coder.put(uint32_t(code));
+    stopCoding(coder);
 }
 
 void LzwWriter::add(const uint8_t *pixels, int count)
 {
     if (count <= 0)
         return;
+    Coder coder = startCoding(count + 1);
     if (m_current < 0) {
-        clearTable();
+        coder.clearTable();
         m_current = *pixels++;
         --count;
     }
     constexpr uint32_t mask = (uint32_t(1) << kSlotBits) - 1;
+    auto current = uint32_t(m_current);
     for (int i = 0; i < count; ++i) {
-        const uint32_t key = uint32_t(m_current) << 8 | pixels[i];
+        const uint32_t pixel = pixels[i];
+        const uint32_t key = current << 8 | pixel;
         uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
-        uint32_t entry = m_slots[slot];
+        uint32_t entry = coder.slots[slot];
         while (entry != kEmpty && entry >> 12 != key) {
             slot = (slot + 1) & mask;
-            entry = m_slots[slot];
+            entry = coder.slots[slot];
         }
         if (entry != kEmpty) {
-            m_current = int(entry & 0xFFF);
+            current = entry & 0xFFF;
             continue;
         }
-        put(m_current);
-        m_slots[slot] = key << 12 | uint32_t(m_nextCode);
-        ++m_nextCode;
+        coder.slots[slot] = key << 12 | uint32_t(coder.nextCode);
+        coder.put(current);
+        ++coder.nextCode;
         // The decoder learns each code a step later, so the width grows one code late.
-        if (m_nextCode >= (1 << m_bits) + 1)
-            ++m_bits;
-        m_current = pixels[i];
-        if (m_nextCode >= kCodeLimit)
-            clearTable();
+        coder.bits += coder.nextCode >= (1 << coder.bits) + 1;
+        current = pixel;
+        if (coder.nextCode >= kCodeLimit)
+            coder.clearTable();
     }
+    m_current = int(current);
+    stopCoding(coder);
 }
 
 void LzwWriter::finish()

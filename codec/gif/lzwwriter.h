@@ -20,10 +20,13 @@ private:
     static constexpr int kEndCode = 257;
     static constexpr int kFirstFree = 258;
     static constexpr int kCodeLimit = 4095; // the table is cleared once this many are taken
-    static constexpr int kSlotBits = 13;     // twice the codes a table holds, so probes stay short
-    static constexpr uint32_t kEmpty = 0xFFFFFFFF;
+    static constexpr int kSlotBits = 14;     // four times the codes a table holds, so probes stay short
+    static constexpr uint32_t kEmpty = 0; // no entry is zero: their codes start at kFirstFree
 
-    void clearTable();
+    struct Coder;
+    // Room for `codes` more codes, and the state to write them with.
+    Coder startCoding(int codes);
+    void stopCoding(Coder coder);
     void put(int code);
 
     std::vector<uint8_t> &m_out;

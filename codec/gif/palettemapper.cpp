@@ -59,13 +59,13 @@ size_t answerSlot(uint32_t colour)
 
 } // namespace
 
-int PaletteMapper::nearest(uint32_t colour) const
+inline int PaletteMapper::nearest(std::atomic<uint8_t> &answer, Lanes pixel) const
 {
-    std::atomic<uint8_t> &answer = (*m_answers)[answerSlot(colour)];
-    int index = answer.load(std::memory_order_relaxed);
-    if (index == kUnknown) {
+    int index = answer.load(std::memory_order_relaxed) - 1;
+    if (index < 0) {
+        const uint32_t colour = colourOf(pixel);
         index = search(red(colour), green(colour), blue(colour));
-        answer.store(static_cast<uint8_t>(index), std::memory_order_relaxed);
+        answer.store(static_cast<uint8_t>(index + 1), std::memory_order_relaxed);
     }
     return index;
 }
@@ -108,7 +108,7 @@ bool PaletteMapper::setPalette(const AVFrame *palette)
     }
     if (m_usable.empty())
         return false;
-    m_answers = std::make_unique<HugePageArray<std::atomic<uint8_t>>>(size_t(1) << 24, kUnknown);
+    m_answers = std::make_unique<HugePageArray<std::atomic<uint8_t>>>(size_t(1) << 24, uint8_t(0));
     // The slices are indexed side by side: alone this takes a tenth of a second, while
     // mappers wait.
     m_slices.assign(kSide, Slice{});
@@ -187,7 +187,7 @@ bool PaletteMapper::start(Picture &picture, int width, int height, const AVFrame
     // Diffusion changes pixels not yet mapped, each change clamped on its own as the
     // error spreads.
     for (std::vector<Lanes> &row : picture.rows)
-        row.assign(static_cast<size_t>(width), Lanes{});
+        row.assign(static_cast<size_t>(width + 2), Lanes{});
     return true;
 }
 
@@ -214,7 +214,7 @@ bool PaletteMapper::addRows(Picture &picture, const AVFrame *bgra) const
         || bgra->height > pal8->height - picture.rowsIn)
         return false;
     for (int y = 0; y < bgra->height; ++y) {
-        Lanes *row = picture.rows[static_cast<size_t>(picture.rowsIn % kRowsHeld)].data();
+        Lanes *row = rowOf(picture, picture.rowsIn);
         const uint8_t *in = bgra->data[0] + static_cast<ptrdiff_t>(y) * bgra->linesize[0];
         for (int x = 0; x < bgra->width; ++x)
             row[x] = lanesOf(in + x * 4);
@@ -237,48 +237,53 @@ bool PaletteMapper::finish(Picture &picture) const
     return true;
 }
 
+Lanes *PaletteMapper::rowOf(Picture &picture, int y)
+{
+    return picture.rows[static_cast<size_t>(y % kRowsHeld)].data() + 1;
+}
+
 // A row's way through the diffusion, a pixel a step. The pixel on the right is carried
 // from one step to the next: it is the one that takes half of each error, and reading it
-// back from memory made every step wait. Flat areas repeat a colour pixel after pixel,
-// so the last answer is tried first.
+// back from memory made every step wait. Its answer is fetched as soon as its colour is
+// known, while the other rows take their steps.
 struct PaletteMapper::Walk
 {
     const Lanes *row;
-    Lanes *below; // the next row, or null for the last
+    Lanes *below;
     uint8_t *out;
     Lanes pixel{};
-    uint64_t lastColour = ~uint64_t(0);
-    int index = 0;
-    Lanes error{};
+    std::atomic<uint8_t> *answer = nullptr; // the pixel's
 };
 
-void PaletteMapper::step(Walk &walk, int x, int width) const
+inline void PaletteMapper::aim(Walk &walk, Lanes pixel) const
 {
-    if (x == 0)
-        walk.pixel = walk.row[0]; // only now: the row above may have been adding to it
-    uint64_t colour;
-    std::memcpy(&colour, &walk.pixel, sizeof(colour));
-    if (colour != walk.lastColour) {
-        walk.lastColour = colour;
-        walk.index = nearest(colourOf(walk.pixel));
-        walk.error = walk.pixel - m_paletteLanes[static_cast<size_t>(walk.index)];
-    }
-    walk.out[x] = static_cast<uint8_t>(walk.index);
-    // Sierra-2-4A: 2/4 to the right, 1/4 below left, 1/4 below.
-    if (x + 1 < width)
-        walk.pixel = spread(walk.row[x + 1], walk.error, 2);
-    if (walk.below && x > 0)
-        walk.below[x - 1] = spread(walk.below[x - 1], walk.error, 1);
-    if (walk.below)
-        walk.below[x] = spread(walk.below[x], walk.error, 1);
+    walk.pixel = pixel;
+    walk.answer = &(*m_answers)[answerSlot(colourOf(pixel))];
+    __builtin_prefetch(walk.answer);
 }
 
-// Maps `count` rows from `first`, spreading into the row after them when it is in. Each
-// step waits on the answer of the one before, on noisy pictures mostly a miss in the
-// cache of answers: rows walked side by side wait on their misses at once. Four made
-// full-size GIFs of noisy movies a twentieth to a twelfth quicker than one, and eight
-// were no quicker than four. Each row trails the one above by two pixels: by then the
-// row above has spread all it gives to the pixels the lower one reads next.
+// Each row has a spare lane either side, so the steps at its ends need no tests: the
+// first spreads into the one on the left of the row below, the last reads the one on
+// its right, and neither is used.
+inline void PaletteMapper::step(Walk &walk, int x) const
+{
+    const int index = nearest(*walk.answer, walk.pixel);
+    const Lanes error = walk.pixel - m_paletteLanes[static_cast<size_t>(index)];
+    walk.out[x] = static_cast<uint8_t>(index);
+    // Sierra-2-4A: 2/4 to the right, 1/4 below left, 1/4 below.
+    aim(walk, spread(walk.row[x + 1], error, 2));
+    walk.below[x - 1] = spread(walk.below[x - 1], error, 1);
+    walk.below[x] = spread(walk.below[x], error, 1);
+}
+
+// Maps `count` rows from `first`, spreading into the row after them. Each step waits on
+// the answer of the one before, on noisy pictures mostly a miss in the cache of answers:
+// rows walked side by side wait on their misses at once. Four made full-size GIFs of
+// noisy movies a twentieth to a twelfth quicker than one; once each answer was fetched
+// as soon as its colour was known, eight mapped noisy pictures a fifth quicker than
+// four. Each row trails the one above by two pixels: by then the row above has spread
+// all it gives to the pixels the lower one reads next. The last row of a picture
+// spreads into a held row that is done with.
 void PaletteMapper::mapRows(Picture &picture, int first, int count) const
 {
     AVFrame *pal8 = picture.pal8;
@@ -286,14 +291,28 @@ void PaletteMapper::mapRows(Picture &picture, int first, int count) const
     Walk walks[kRowsAtOnce];
     for (int i = 0; i < count; ++i) {
         const int y = first + i;
-        walks[i].row = picture.rows[static_cast<size_t>(y % kRowsHeld)].data();
-        const bool belowIsIn = y + 1 < picture.rowsIn;
-        walks[i].below = belowIsIn ? picture.rows[static_cast<size_t>((y + 1) % kRowsHeld)].data() : nullptr;
+        walks[i].row = rowOf(picture, y);
+        walks[i].below = rowOf(picture, y + 1);
         walks[i].out = pal8->data[0] + static_cast<ptrdiff_t>(y) * pal8->linesize[0];
     }
     constexpr int trail = 2;
-    for (int x = 0; x < width + (count - 1) * trail; ++x)
+    const int end = width + (count - 1) * trail;
+    // Rows start and end at different steps only at the picture's sides.
+    const auto stepStarted = [&](int x) {
+        for (int i = 0; i < count; ++i) {
+            const int at = x - i * trail;
+            if (at == 0)
+                aim(walks[i], walks[i].row[0]); // only now: the row above may have been adding to it
+            if (at >= 0 && at < width)
+                step(walks[i], at);
+        }
+    };
+    int x = 0;
+    for (const int everyRowStarted = std::min(end, (count - 1) * trail + 1); x < everyRowStarted; ++x)
+        stepStarted(x);
+    for (; x < width; ++x)
         for (int i = 0; i < count; ++i)
-            if (x >= i * trail && x - i * trail < width)
-                step(walks[i], x - i * trail, width);
+            step(walks[i], x - i * trail);
+    for (; x < end; ++x)
+        stepStarted(x);
 }

@@ -21,7 +21,7 @@ extern "C" {
 class PaletteMapper
 {
     // Rows are mapped this many side by side (see mapRows), and held with the one below them.
-    static constexpr int kRowsAtOnce = 4;
+    static constexpr int kRowsAtOnce = 8;
     static constexpr int kRowsHeld = kRowsAtOnce + 1;
 
 public:
@@ -32,7 +32,7 @@ public:
     using Lanes = int16_t __attribute__((vector_size(8)));
     // One picture on its way through the mapper, its BGRA rows coming from the top; the
     // diffusion spreads each row's error into the next. `rows` holds working copies of
-    // the last rows in, by row number modulo their count.
+    // the last rows in, by row number modulo their count, each with a spare lane either side.
     struct Picture
     {
         AVFrame *pal8 = nullptr;
@@ -58,21 +58,23 @@ private:
     void indexSlice(int r, Slice &slice) const;
     void appendWithinReach(std::array<int, 3> centre, const std::vector<uint8_t> &from, double widen,
                            std::vector<int> &away, std::vector<uint8_t> &out) const;
-    int nearest(uint32_t colour) const;
+    int nearest(std::atomic<uint8_t> &answer, Lanes pixel) const;
     int search(int r, int g, int b) const;
     bool takePicture(int width, int height, AVFrame *pal8) const;
+    static Lanes *rowOf(Picture &picture, int y);
     struct Walk;
-    void step(Walk &walk, int x, int width) const;
+    void aim(Walk &walk, Lanes pixel) const;
+    void step(Walk &walk, int x) const;
     void mapRows(Picture &picture, int first, int count) const;
 
     std::array<uint32_t, 256> m_palette{};
     std::array<Lanes, 256> m_paletteLanes{};
     std::vector<uint8_t> m_usable;
     std::vector<Slice> m_slices;
-    // The nearest entry of each 24-bit colour once found, else kUnknown, which is the
-    // transparent slot in our palettes (an opaque last entry is only searched each time).
-    // Threads filling it in race only to write the same value.
-    static constexpr uint8_t kUnknown = 0xFF;
+    // One more than the nearest entry of each 24-bit colour once found, else zero, as the
+    // table starts: the last entry is the transparent slot in our palettes, and an opaque
+    // one there is only searched each time. Threads filling it in race only to write the
+    // same value.
     std::unique_ptr<HugePageArray<std::atomic<uint8_t>>> m_answers;
     mutable PicturePool m_pictures;
 };
