@@ -20,7 +20,6 @@
 #include "orderedworkers.h"
 #include "output/workingfile.h"
 #include "pass/colourchain.h"
-#include "pass/colourconverter.h"
 #include "pass/framepass.h"
 #include "source/mediasource.h"
 #include "source/track.h"
@@ -284,7 +283,7 @@ FrameChains ConversionJob::chains() const
     const int rotation = m_source ? m_source->rotation() : 0;
     const std::string colours = m_source ? ColourChain::toSrgb(m_source->videoParams()) : std::string();
     return FrameChains(m_settings.rateNum, m_settings.rateDen, m_settings.width, m_settings.height, m_settings.keepAspect,
-                       rotation, colours, m_source ? ColourConverter::forSource(m_source->videoParams()) : nullptr);
+                       rotation, colours);
 }
 
 FramePass ConversionJob::framePass()

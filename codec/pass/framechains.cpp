@@ -1,12 +1,11 @@
 #include "pass/framechains.h"
 
 #include "framefilter.h"
-#include "pass/colourconverter.h"
 
 FrameChains::FrameChains(uint32_t rateNum, uint32_t rateDen, uint32_t width, uint32_t height, bool keepAspect,
-                         int rotation, const std::string &colours, std::shared_ptr<const ColourConverter> converter)
+                         int rotation, const std::string &colours)
     : m_rateNum(rateNum), m_rateDen(rateDen), m_width(width), m_height(height), m_keepAspect(keepAspect),
-      m_rotation(rotation), m_colours(colours), m_converter(std::move(converter))
+      m_rotation(rotation), m_colours(colours)
 {
 }
 
@@ -24,13 +23,8 @@ bool FrameChains::resizes() const
 
 std::string FrameChains::pictureChain() const
 {
-    return pictureChain(m_colours);
-}
-
-std::string FrameChains::pictureChain(const std::string &colours) const
-{
     // Colours are converted at full size, so the resize sees full chroma in RGB.
-    std::string chain = chained(FrameFilter::rotationChain(m_rotation), colours);
+    std::string chain = chained(FrameFilter::rotationChain(m_rotation), m_colours);
     if (resizes()) {
         const std::string size = std::to_string(m_width) + ":" + std::to_string(m_height);
         chain += std::string(chain.empty() ? "" : ",") + "scale=" + size
@@ -39,18 +33,11 @@ std::string FrameChains::pictureChain(const std::string &colours) const
     return chain;
 }
 
-std::string FrameChains::workerChain(AVPixelFormat output) const
+std::string FrameChains::workerChain() const
 {
     // A resize converts in the same step, interpolating chroma at full size.
-    const std::string chain = pictureChain(converterFor(output) ? std::string() : m_colours);
+    const std::string chain = pictureChain();
     return resizes() ? chain : FrameFilter::convertingAfter(chain);
-}
-
-const ColourConverter *FrameChains::converterFor(AVPixelFormat output) const
-{
-    // After a resize the converter has fewer pixels to convert than the filter steps
-    // before it, and Y'CbCr is resized as Y'CbCr either way.
-    return m_converter && ColourConverter::handles(output) ? m_converter.get() : nullptr;
 }
 
 std::string FrameChains::videoChain() const

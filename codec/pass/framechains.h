@@ -1,14 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
-
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
-
-class ColourConverter;
 
 // The filter chains that give decoded frames the shape an output asks for: a rate, chosen
 // from the frames in order, then turning upright, showing in sRGB and resizing, which take
@@ -17,21 +10,17 @@ class FrameChains
 {
 public:
     // A rate of 0 keeps the source's; a width or height of 0 its size. colours: the steps
-    // that show the source in sRGB, as ColourChain gives them, and converter the same for
-    // workers, as ColourConverter gives it.
+    // that show the source in sRGB, as ColourChain gives them.
     FrameChains(uint32_t rateNum, uint32_t rateDen, uint32_t width, uint32_t height, bool keepAspect, int rotation,
-                const std::string &colours, std::shared_ptr<const ColourConverter> converter);
+                const std::string &colours);
 
     // The temporal part of the chain, which sees every frame in order.
     std::string rateChain() const;
     bool resizes() const;
     // The per-frame part: turning upright, showing in sRGB and resizing.
     std::string pictureChain() const;
-    // The per-frame part as workers run it, each on whole frames ending in output: colours
-    // are left to converterFor(output) where it gives one.
-    std::string workerChain(AVPixelFormat output) const;
-    // What shows pictures of this format in sRGB after workerChain; null where nothing has to.
-    const ColourConverter *converterFor(AVPixelFormat output) const;
+    // The per-frame part as workers run it, each on whole frames.
+    std::string workerChain() const;
     std::string videoChain() const;
     // Clockwise turn that makes the source's picture upright.
     int rotation() const { return m_rotation; }
@@ -41,8 +30,6 @@ public:
     static std::string chained(const std::string &first, const std::string &second);
 
 private:
-    std::string pictureChain(const std::string &colours) const;
-
     uint32_t m_rateNum;
     uint32_t m_rateDen;
     uint32_t m_width;
@@ -50,5 +37,4 @@ private:
     bool m_keepAspect;
     int m_rotation;
     std::string m_colours;
-    std::shared_ptr<const ColourConverter> m_converter;
 };

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "framefilter.h"
-#include "pass/colourconverter.h"
 #include "pass/passclock.h"
 #include "pass/shownframes.h"
 #include "source/mediasource.h"
@@ -101,7 +100,7 @@ void FramePass::decodeShownFramesOnly()
 }
 
 bool FramePass::convertPicture(std::unique_ptr<FrameFilter> &converter, const std::string &chain, AVPixelFormat format,
-                               OrderedWorkers::Item &item, const ColourConverter *colours)
+                               OrderedWorkers::Item &item)
 {
     if (!converter) {
         // One thread: workers already run side by side, and zscale's slices each build
@@ -110,7 +109,7 @@ bool FramePass::convertPicture(std::unique_ptr<FrameFilter> &converter, const st
         if (!converter->build(FrameFilter::paramsOf(item.frame, item.timeBase), chain, format))
             return false;
     }
-    if (!converter->transform(item.frame) || (colours && !colours->convert(item.frame)))
+    if (!converter->transform(item.frame))
         return false;
     item.timeBase = converter->outputTimeBase();
     return true;

@@ -15,7 +15,6 @@ extern "C" {
 #include "orderedworkers.h"
 #include "pass/framechains.h"
 
-class ColourConverter;
 class FrameFilter;
 class FrameSource;
 struct VideoParams;
@@ -58,11 +57,9 @@ public:
 
     // A worker's own filter, made for the first frame it sees, turns the item's frame
     // upright, resizes and converts it in place: these steps take each frame on its own,
-    // so they run side by side rather than in the decoding thread. colours, when given,
-    // then shows the picture in sRGB.
+    // so they run side by side rather than in the decoding thread.
     static bool convertPicture(std::unique_ptr<FrameFilter> &converter, const std::string &chain,
-                               AVPixelFormat format, OrderedWorkers::Item &item,
-                               const ColourConverter *colours = nullptr);
+                               AVPixelFormat format, OrderedWorkers::Item &item);
 
 private:
     // With a rate change, the decoder passes over the frames that no output shows and no

@@ -47,24 +47,15 @@ bool StillPipeline::encodeStills(bool firstOnly, const OrderedWorkers::Deliver &
     {
         std::unique_ptr<FrameFilter> converter;
         AVPixelFormat format = AV_PIX_FMT_NONE;
-        std::string chain;
-        const ColourConverter *colours = nullptr;
         StillEncoder encoder;
         bool opened = false;
-
-        void chooseFormat(const FrameChains &chains, AVPixelFormat chosen)
-        {
-            format = chosen;
-            chain = chains.workerChain(format);
-            colours = chains.converterFor(format);
-        }
     };
     // The encoders set the pace, not the decoder: its frame threads mostly wait for
     // them. So workers take every core but the one of the decoding thread, which also
     // filters; four left the decoder waiting on flat and smooth pictures.
     const int threads = firstOnly ? 1 : std::max(1, OrderedWorkers::defaultThreads(16) - 1);
     std::vector<Worker> workers(static_cast<size_t>(threads));
-    const FrameChains &chains = m_pass.chains();
+    const std::string chain = m_pass.chains().workerChain();
     bool submitted = false;
     OrderedWorkers encoding(
         threads,
@@ -72,8 +63,8 @@ bool StillPipeline::encodeStills(bool firstOnly, const OrderedWorkers::Deliver &
             Worker &worker = workers[static_cast<size_t>(index)];
             const int64_t pts = item.frame->pts;
             if (!worker.converter)
-                worker.chooseFormat(chains, inputFormat(item.frame));
-            bool encoded = FramePass::convertPicture(worker.converter, worker.chain, worker.format, item, worker.colours);
+                worker.format = inputFormat(item.frame);
+            bool encoded = FramePass::convertPicture(worker.converter, chain, worker.format, item);
             if (encoded && !worker.opened)
                 encoded = worker.opened =
                     worker.encoder.open(m_codec, item.frame->width, item.frame->height, worker.format, quality);
