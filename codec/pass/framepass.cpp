@@ -54,7 +54,8 @@ bool FramePass::run(uint64_t progressBase, const Build &build, const Deliver &de
         if (got == 0)
             break;
         decoded = true;
-        const PassClock::Place place = clock.place(m_source.frameTimeUs(frame.get()), frame->pts);
+        const PassClock::Place place =
+            clock.place(m_source.frameTimeUs(frame.get()), m_source.frameEndUs(frame.get()), frame->pts);
         if (place == PassClock::Place::Before)
             continue;
         if (place == PassClock::Place::After)

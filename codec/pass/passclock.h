@@ -13,8 +13,9 @@ public:
     // length 0: up to the end of the source.
     PassClock(uint64_t start, uint64_t length) : m_start(start), m_length(length) {}
 
-    // For a frame Inside, passTime receives its time in the pass.
-    Place place(int64_t sourceTimeUs, int64_t &passTime);
+    // For a frame Inside, passTime receives its time in the pass. sourceEndUs: where it
+    // stops showing, -1 where the source does not say.
+    Place place(int64_t sourceTimeUs, int64_t sourceEndUs, int64_t &passTime);
     int64_t endTime() const;
 
 private:
@@ -22,4 +23,5 @@ private:
     uint64_t m_length;
     int64_t m_last = -1;
     int64_t m_spacing = 1;
+    int64_t m_lastEnd = -1; // where the last frame stops showing, when its source says so
 };

@@ -50,7 +50,9 @@ std::vector<int64_t> ShownFrames::choose(const std::vector<int64_t> &times, Pass
     };
     for (size_t i = 0; i < times.size(); ++i) {
         int64_t passTime = 0;
-        const PassClock::Place place = clock.place(times[i], passTime);
+        // Without the frames' own ends the pass may end later than the one it stands in
+        // for: a frame chosen for past its end is decoded, never shown.
+        const PassClock::Place place = clock.place(times[i], -1, passTime);
         if (place == PassClock::Place::After)
             break;
         if (place == PassClock::Place::Before)

@@ -28,6 +28,8 @@ public:
     // 1 a frame, 0 end of stream, negative on error.
     virtual int nextFrame(AVFrame *frame) = 0;
     virtual int64_t frameTimeUs(const AVFrame *frame) const = 0;
+    // Where the frame stops showing, by its own duration; -1 where it has none.
+    virtual int64_t frameEndUs(const AVFrame *frame) const = 0;
     // Back to the first frame, for a second pass.
     virtual bool rewind() = 0;
 

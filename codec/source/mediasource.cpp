@@ -280,6 +280,14 @@ int64_t MediaSource::frameTimeUs(const AVFrame *frame) const
     return timeUs(frame->pts);
 }
 
+int64_t MediaSource::frameEndUs(const AVFrame *frame) const
+{
+    if (frame->pkt_duration <= 0 || frame->pts == AV_NOPTS_VALUE || (!m_webp && !videoStream()))
+        return -1;
+    const int64_t end = frame->pts + frame->pkt_duration;
+    return m_webp ? end * 1000 : timeUs(end);
+}
+
 int64_t MediaSource::timeUs(int64_t pts) const
 {
     const AVStream *stream = videoStream();

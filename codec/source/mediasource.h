@@ -69,6 +69,7 @@ public:
     int nextFrame(AVFrame *frame) override;
     // Microseconds from the media start of a frame from nextFrame().
     int64_t frameTimeUs(const AVFrame *frame) const override;
+    int64_t frameEndUs(const AVFrame *frame) const override;
     bool rewind() override { return seek(0); }
 
     // Every video frame's time (as frameTimeUs gives it) in presentation order, read from

@@ -102,6 +102,11 @@ int64_t TrackFrameSource::frameTimeUs(const AVFrame *frame) const
     return frame->pts == AV_NOPTS_VALUE ? 0 : frame->pts;
 }
 
+int64_t TrackFrameSource::frameEndUs(const AVFrame *frame) const
+{
+    return frame->pts == AV_NOPTS_VALUE || frame->pkt_duration <= 0 ? -1 : frame->pts + frame->pkt_duration;
+}
+
 bool TrackFrameSource::rewind()
 {
     if (!m_decoder)

@@ -20,6 +20,7 @@ public:
     int rotation() const override { return 0; }
     int nextFrame(AVFrame *frame) override;
     int64_t frameTimeUs(const AVFrame *frame) const override;
+    int64_t frameEndUs(const AVFrame *frame) const override;
     bool rewind() override;
 
 private:

@@ -250,7 +250,12 @@ private slots:
         longer.audio = false;
         m_long = TestMedia::livePhoto(m_dir.path(), "long.mov", longer);
         m_frame = TestMedia::still(m_dir.path(), "frame.jpg", 320, 240);
-        for (const QString &path : {m_live, m_portrait, m_long, m_frame})
+        // As variable-rate phone movies end: the last picture 1 s in, shown for 13 ms.
+        const QString shortEnd = TestMedia::encodedClip(
+            m_dir.path(), "shortend.mov",
+            "testsrc2=size=320x240:rate=10:duration=1.1,settb=1/600,setpts=if(lt(N\\,10)\\,N*60\\,601)",
+            {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-fps_mode", "passthrough", "-video_track_timescale", "600"});
+        for (const QString &path : {m_live, m_portrait, m_long, m_frame, shortEnd})
             QVERIFY2(!path.isEmpty(), qPrintable(TestMedia::lastError()));
     }
 
@@ -269,6 +274,8 @@ private slots:
         QTest::newRow("stretched") << "lp.mov" << 10 << QSize(160, 160) << false << QSize(160, 160) << 30 << 3000 << 11.0;
         QTest::newRow("source timing") << "lp.mov" << 0 << QSize() << true << QSize(320, 240) << 90 << 3000 << 3.0;
         QTest::newRow("portrait upright") << "portrait.mov" << 10 << QSize() << true << QSize(360, 480) << 10 << 1000 << 7.0;
+        // Taken a whole frame apart, the last two would add a frame past the movie's end.
+        QTest::newRow("short last frame") << "shortend.mov" << 10 << QSize() << true << QSize(320, 240) << 10 << 1000 << 7.0;
     }
 
     void writesGif()

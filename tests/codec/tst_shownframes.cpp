@@ -54,7 +54,7 @@ Decoded decodeAtTenPerSecond(const QString &path, uint64_t start, uint64_t lengt
     bool built = false;
     while (source.nextFrame(frame.get()) > 0) {
         ++decoded.framesDecoded;
-        const PassClock::Place place = clock.place(source.frameTimeUs(frame.get()), frame->pts);
+        const PassClock::Place place = clock.place(source.frameTimeUs(frame.get()), source.frameEndUs(frame.get()), frame->pts);
         if (place == PassClock::Place::After)
             break;
         if (place == PassClock::Place::Inside) {
