@@ -1,5 +1,10 @@
 #include "framefilter.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "tonemapper.h"
+
 extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
@@ -41,6 +46,17 @@ AVFilterInOut *pad(const char *name, AVFilterContext *filter, AVFilterInOut *nex
     return inout;
 }
 
+// Where the chain has this whole step, not one with more options; npos where it has none.
+size_t stepAt(const std::string &chain, const std::string &step)
+{
+    for (size_t at = chain.find(step); at != std::string::npos; at = chain.find(step, at + 1)) {
+        const size_t end = at + step.size();
+        if ((at == 0 || chain[at - 1] == ',') && (end == chain.size() || chain[end] == ','))
+            return at;
+    }
+    return std::string::npos;
+}
+
 } // namespace
 
 FrameFilter::~FrameFilter()
@@ -79,8 +95,30 @@ VideoParams FrameFilter::paramsOf(const AVFrame *frame, AVRational timeBase)
     return params;
 }
 
-bool FrameFilter::build(const VideoParams &input, const std::string &description,
-                        AVPixelFormat output, const VideoParams *palette)
+bool FrameFilter::build(const VideoParams &input, const std::string &description, AVPixelFormat output)
+{
+    m_afterTone.reset();
+    m_toneEnded = false;
+    const size_t tone = stepAt(description, ToneMapper::kStep);
+    if (tone == std::string::npos)
+        return buildGraph(input, description, output);
+    // The steps around it run as chains of their own; the first ends in linear float RGB.
+    const size_t after = tone + std::strlen(ToneMapper::kStep);
+    const std::string before = description.substr(0, tone > 0 ? tone - 1 : 0);
+    if (!buildGraph(input, before, AV_PIX_FMT_GBRPF32LE))
+        return false;
+    VideoParams linear;
+    linear.width = av_buffersink_get_w(m_sink);
+    linear.height = av_buffersink_get_h(m_sink);
+    linear.format = AV_PIX_FMT_GBRPF32LE;
+    linear.timeBase = sinkTimeBase(m_sink);
+    linear.sampleAspect = av_buffersink_get_sample_aspect_ratio(m_sink);
+    linear.frameRate = av_buffersink_get_frame_rate(m_sink);
+    m_afterTone = std::make_unique<FrameFilter>(m_threads);
+    return m_afterTone->build(linear, description.substr(std::min(description.size(), after + 1)), output);
+}
+
+bool FrameFilter::buildGraph(const VideoParams &input, const std::string &description, AVPixelFormat output)
 {
     avfilter_graph_free(&m_graph);
     m_graph = avfilter_graph_alloc();
@@ -88,16 +126,15 @@ bool FrameFilter::build(const VideoParams &input, const std::string &description
         return false;
     m_graph->nb_threads = m_threads;
     m_source = createSource(m_graph, "in", input);
-    m_paletteSource = palette ? createSource(m_graph, "pal", *palette) : nullptr;
     m_sink = avfilter_graph_alloc_filter(m_graph, avfilter_get_by_name("buffersink"), "out");
-    if (!m_source || (palette && !m_paletteSource) || !m_sink)
+    if (!m_source || !m_sink)
         return false;
     const enum AVPixelFormat formats[] = {output, AV_PIX_FMT_NONE};
     if (av_opt_set_int_list(m_sink, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) < 0
         || avfilter_init_str(m_sink, nullptr) < 0)
         return false;
 
-    AVFilterInOut *outputs = pad("in", m_source, palette ? pad("pal", m_paletteSource, nullptr) : nullptr);
+    AVFilterInOut *outputs = pad("in", m_source, nullptr);
     AVFilterInOut *inputs = pad("out", m_sink, nullptr);
     const std::string graph = "[in]" + (description.empty() ? std::string("null") : description) + "[out]";
     const bool ok = outputs && inputs
@@ -138,21 +175,37 @@ bool FrameFilter::close(int64_t pts)
     return m_source && av_buffersrc_close(m_source, pts, AV_BUFFERSRC_FLAG_PUSH) >= 0;
 }
 
-bool FrameFilter::pushPalette(AVFrame *frame)
-{
-    return m_paletteSource
-           && av_buffersrc_add_frame_flags(m_paletteSource, frame, AV_BUFFERSRC_FLAG_KEEP_REF) >= 0
-           && av_buffersrc_add_frame(m_paletteSource, nullptr) >= 0;
-}
-
 int FrameFilter::pull(AVFrame *frame)
 {
-    return pullFromSink(m_sink, frame);
+    return m_afterTone ? pullThroughTone(frame) : pullFromSink(m_sink, frame);
+}
+
+int FrameFilter::pullThroughTone(AVFrame *frame)
+{
+    for (;;) {
+        const int pulled = m_afterTone->pull(frame);
+        if (pulled != 0 || m_toneEnded)
+            return pulled;
+        const int linear = av_buffersink_get_frame(m_sink, frame);
+        if (linear == AVERROR(EAGAIN))
+            return 0;
+        if (linear == AVERROR_EOF) {
+            m_toneEnded = true;
+            if (!m_afterTone->close(m_lastTonePts))
+                return -1;
+            continue;
+        }
+        m_lastTonePts = frame->pts;
+        const bool handed = linear >= 0 && ToneMapper::apply(frame) && m_afterTone->push(frame);
+        av_frame_unref(frame);
+        if (!handed)
+            return -1;
+    }
 }
 
 AVRational FrameFilter::outputTimeBase() const
 {
-    return sinkTimeBase(m_sink);
+    return m_afterTone ? m_afterTone->outputTimeBase() : sinkTimeBase(m_sink);
 }
 
 bool FrameFilter::transform(AVFrame *frame)

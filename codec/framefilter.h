@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "source/mediasource.h"
@@ -7,8 +8,8 @@
 struct AVFilterGraph;
 struct AVFilterContext;
 
-// A libavfilter graph with one video input "in", an optional second input "pal" and one
-// output "out". Descriptions are built from numbers only, never from user paths.
+// A libavfilter graph with one video input "in" and one output "out". Descriptions are
+// built from numbers only, never from user paths.
 // Shared steps of our filter graphs: a source that keeps the caller's reference, and a
 // sink read as 1 a frame, 0 none yet, negative at the end or on error.
 bool pushToSource(AVFilterContext *source, AVFrame *frame);
@@ -35,13 +36,13 @@ public:
     // The input parameters of frames like this one.
     static VideoParams paramsOf(const AVFrame *frame, AVRational timeBase);
 
-    bool build(const VideoParams &input, const std::string &description, AVPixelFormat output,
-               const VideoParams *palette = nullptr);
+    // A ToneMapper::kStep in the description runs as ToneMapper, between a graph of the
+    // steps before it and one of the steps after.
+    bool build(const VideoParams &input, const std::string &description, AVPixelFormat output);
     // Null frame = end of input.
     bool push(AVFrame *frame);
     // End of input at pts, so a rate change keeps the last frame for its whole length.
     bool close(int64_t pts);
-    bool pushPalette(AVFrame *frame);
     // 1 a frame, 0 none yet (push more), negative at the end or on error.
     int pull(AVFrame *frame);
     AVRational outputTimeBase() const;
@@ -49,9 +50,17 @@ public:
     bool transform(AVFrame *frame);
 
 private:
+    bool buildGraph(const VideoParams &input, const std::string &description, AVPixelFormat output);
+    // Tone maps what this graph gives and hands it to the graph after; 1 a frame out of
+    // that graph, 0 none yet, negative at the end or on error.
+    int pullThroughTone(AVFrame *frame);
+
     const int m_threads;
     AVFilterGraph *m_graph = nullptr;
     AVFilterContext *m_source = nullptr;
-    AVFilterContext *m_paletteSource = nullptr;
     AVFilterContext *m_sink = nullptr;
+    // The steps after a tone step, fed by this graph; null without one.
+    std::unique_ptr<FrameFilter> m_afterTone;
+    int64_t m_lastTonePts = 0;
+    bool m_toneEnded = false;
 };

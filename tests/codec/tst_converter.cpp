@@ -442,13 +442,15 @@ private slots:
         QTest::newRow("P3 gif") << QByteArray("gif") << p3 << p3Tags << QColor(0xE0, 0x30, 0x20);
         QTest::newRow("P3 webp") << QByteArray("webp") << p3 << p3Tags << QColor(0xE0, 0x30, 0x20);
         QTest::newRow("P3 png") << QByteArray("png") << p3 << p3Tags << QColor(0xE0, 0x30, 0x20);
-        // As the command line's zscale and tonemap (Hable) show it.
-        QTest::newRow("HLG png") << QByteArray("png")
-                                 << "color=c=0xFFEB00:size=64x64:rate=10:duration=0.5,format=gbrp,"
-                                    "scale=out_color_matrix=bt2020:out_range=tv,format=yuv420p10le"
-                                 << QStringList{"-c:v", "ffv1", "-color_primaries", "bt2020", "-color_trc", "arib-std-b67",
-                                                "-colorspace", "bt2020nc", "-color_range", "tv"}
-                                 << QColor(255, 183, 0);
+        // As the command line's zscale and tonemap (Hable) show it, in each way pictures
+        // reach the tone curve: whole, in bands, and after a rate.
+        const QString hlg = "color=c=0xFFEB00:size=64x64:rate=10:duration=0.5,format=gbrp,"
+                            "scale=out_color_matrix=bt2020:out_range=tv,format=yuv420p10le";
+        const QStringList hlgTags{"-c:v", "ffv1", "-color_primaries", "bt2020", "-color_trc", "arib-std-b67",
+                                  "-colorspace", "bt2020nc", "-color_range", "tv"};
+        QTest::newRow("HLG png") << QByteArray("png") << hlg << hlgTags << QColor(255, 183, 0);
+        QTest::newRow("HLG gif") << QByteArray("gif") << hlg << hlgTags << QColor(255, 183, 0);
+        QTest::newRow("HLG webp") << QByteArray("webp") << hlg << hlgTags << QColor(255, 183, 0);
     }
 
     void showsWideColoursInSrgb()
