@@ -27,7 +27,8 @@ double peakOf(const AVFrame *picture)
         if (level->MaxCLL > 0)
             return level->MaxCLL / kReferenceWhite;
     }
-    if (const AVFrameSideData *data = av_frame_get_side_data(picture, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA)) {
+    if (const AVFrameSideData *data =
+            av_frame_get_side_data(picture, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA)) {
         const auto *display = reinterpret_cast<const AVMasteringDisplayMetadata *>(data->data);
         if (display->has_luminance && av_q2d(display->max_luminance) > 0)
             return av_q2d(display->max_luminance) / kReferenceWhite;
@@ -36,12 +37,14 @@ double peakOf(const AVFrame *picture)
 }
 
 // One row's three planes; the loop vectorises, wider where the processor allows.
+// clang-format off
 __attribute__((target_clones("avx2", "default")))
-void mapRow(float *__restrict first, float *__restrict second, float *__restrict third, int width, float peakMapped)
+void mapRow(float *__restrict first, float *__restrict second, float *__restrict third, int width, float top)
+// clang-format on
 {
     for (int x = 0; x < width; ++x) {
         const float brightest = std::max(std::max(std::max(first[x], second[x]), third[x]), 1e-6f);
-        const float scale = hable(brightest) / peakMapped / brightest;
+        const float scale = hable(brightest) / top / brightest;
         first[x] *= scale;
         second[x] *= scale;
         third[x] *= scale;
@@ -54,12 +57,14 @@ bool ToneMapper::apply(AVFrame *picture)
 {
     if (picture->format != AV_PIX_FMT_GBRPF32LE || av_frame_make_writable(picture) < 0)
         return false;
-    const float peakMapped = hable(float(peakOf(picture)));
+    // The curve at the brightest light the movie holds, which is scaled to white.
+    const float top = hable(float(peakOf(picture)));
     for (int y = 0; y < picture->height; ++y) {
         const auto row = [&](int plane) {
-            return reinterpret_cast<float *>(picture->data[plane] + static_cast<ptrdiff_t>(y) * picture->linesize[plane]);
+            return reinterpret_cast<float *>(picture->data[plane] +
+                                             static_cast<ptrdiff_t>(y) * picture->linesize[plane]);
         };
-        mapRow(row(0), row(1), row(2), picture->width, peakMapped);
+        mapRow(row(0), row(1), row(2), picture->width, top);
     }
     return true;
 }
