@@ -35,9 +35,10 @@ std::string inputOf(const VideoParams &source)
     return input + ":min=" + std::to_string(matrix) + ":rin=" + (source.range == AVCOL_RANGE_JPEG ? "full" : "limited");
 }
 
-// Planar RGB as deep as the source, so the step also does the conversion to RGB that
-// every output needed anyway.
-constexpr char kRgbOutput[] = ":m=0,format=gbrp|gbrp16le";
+// Planar RGB, so the step also does the conversion to RGB that every output needed
+// anyway; in 8 bits, as every output is written, so that the float result is rounded
+// once, not to 16 bits and again.
+constexpr char kRgbOutput[] = ":m=0,format=gbrp";
 
 } // namespace
 
