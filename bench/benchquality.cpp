@@ -123,6 +123,24 @@ double colourDifference(const Job &job, const Movie &movie)
 
 } // namespace
 
+// The stills to hold ours against pixel for pixel. With colour steps the command line's own
+// will not do: zscale on several threads rounds a few pixels of each slice's edge otherwise
+// than in one pass, so the reference is made again on one.
+std::string samePixelsReference(const Job &job, const Movie &movie)
+{
+    if (movie.managed.empty())
+        return job.refOutput;
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(job.refOutput).parent_path().string() + "-one-thread";
+    std::error_code error;
+    fs::remove_all(folder, error);
+    fs::create_directories(folder, error);
+    const std::string pattern = (folder / fs::path(job.refOutput).filename()).string();
+    const bool made = ffmpeg({"-filter_threads", "1", "-i", movie.path, "-an", "-vf", movie.managed, "-fps_mode",
+                              "passthrough", "-pix_fmt", "rgb24", pattern});
+    return made ? pattern : job.refOutput;
+}
+
 // Frame by frame in one time base: stills read at 25 fps and GIF delays in hundredths
 // would otherwise pair the wrong frames.
 OutputScores quality(const Job &job, const Movie &movie, bool ours)
@@ -155,7 +173,7 @@ OutputScores quality(const Job &job, const Movie &movie, bool ours)
     case Quality::Psnr:
         return {compare({"-i", ours ? stillPattern(job) : output}, source, sides, {"psnr"}, statsStem)[0], {}};
     case Quality::SamePixels:
-        return {ours ? compare({"-i", stillPattern(job)}, {"-i", job.refOutput},
+        return {ours ? compare({"-i", stillPattern(job)}, {"-i", samePixelsReference(job, movie)},
                                "[0:v]format=rgb24[a];[1:v]format=rgb24[b]", {"psnr"}, statsStem)[0]
                      : Scores{INFINITY, {}},
                 {}};
