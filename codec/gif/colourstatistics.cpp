@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "orderedworkers.h"
@@ -36,14 +37,6 @@ struct Cut
     double spread = INFINITY;
 };
 
-struct Box
-{
-    uint32_t colour = 0; // the rounded mean
-    double gain = -1; // how much less its colours spread once cut; -1 when it cannot be
-    Cut cut;
-    size_t start = 0;
-    size_t len = 0;
-};
 
 // The weight and sums of a box's colours, all of them or those with one value of a channel.
 struct Totals
@@ -69,6 +62,17 @@ struct Totals
 };
 
 using Slices = std::array<Totals, 256>;
+using ChannelSlices = std::array<Slices, 3>; // red's, green's and blue's
+
+struct Box
+{
+    uint32_t colour = 0; // the rounded mean
+    double gain = -1; // how much less its colours spread once cut; -1 when it cannot be
+    Cut cut;
+    size_t start = 0;
+    size_t len = 0;
+    std::unique_ptr<ChannelSlices> slices; // its colours' totals by each channel's value
+};
 
 Cut bestCutAlong(const Slices &slices, const Totals &whole, int axis)
 {
@@ -87,13 +91,11 @@ Cut bestCutAlong(const Slices &slices, const Totals &whole, int axis)
     return best;
 }
 
-// The box's mean colour and where cutting it takes the most spread away: between two
-// values of whichever channel leaves the least spread around the two sides' own means.
-// A cut at the median of the widest channel left dense areas and sparse outliers
-// sharing boxes whose means fit neither.
-void describe(const std::vector<Ref> &refs, Box &box)
+// The totals of the box's colours by each channel's value.
+void tally(const std::vector<Ref> &refs, Box &box)
 {
-    std::array<Slices, 3> slices{};
+    box.slices = std::make_unique<ChannelSlices>();
+    ChannelSlices &slices = *box.slices;
     for (size_t i = box.start; i < box.start + box.len; ++i) {
         const auto count = double(refs[i].count);
         const int values[3] = {channel(refs[i].colour, 0), channel(refs[i].colour, 1), channel(refs[i].colour, 2)};
@@ -103,6 +105,15 @@ void describe(const std::vector<Ref> &refs, Box &box)
         for (size_t axis = 0; axis < 3; ++axis)
             slices[axis][size_t(values[axis])].add(one);
     }
+}
+
+// The box's mean colour and where cutting it takes the most spread away: between two
+// values of whichever channel leaves the least spread around the two sides' own means.
+// A cut at the median of the widest channel left dense areas and sparse outliers
+// sharing boxes whose means fit neither.
+void describe(Box &box)
+{
+    const ChannelSlices &slices = *box.slices;
     Totals whole;
     for (const Totals &slice : slices[0])
         whole.add(slice);
@@ -116,6 +127,8 @@ void describe(const std::vector<Ref> &refs, Box &box)
             box.cut = cut;
     }
     box.gain = box.len >= 2 ? whole.spread() - box.cut.spread : -1;
+    if (box.len < 2)
+        box.slices.reset();
 }
 
 // The box whose cut takes the most spread away; -1 when none can be cut.
@@ -145,9 +158,20 @@ void split(std::vector<Ref> &refs, std::vector<Box> &boxes, size_t index)
     upper.start = box.start + size_t(middle - begin);
     upper.len = box.len - size_t(middle - begin);
     box.len -= upper.len;
-    describe(refs, box);
-    describe(refs, upper);
-    boxes.push_back(upper);
+    // Only the smaller side is tallied: the larger's totals are the box's less the smaller's.
+    // Every total is a whole number, held exactly in a double for any clip under some ten
+    // thousand full-size frames, so the subtraction rounds nothing.
+    Box &smaller = box.len <= upper.len ? box : upper;
+    Box &larger = box.len <= upper.len ? upper : box;
+    std::unique_ptr<ChannelSlices> whole = std::move(box.slices);
+    tally(refs, smaller);
+    for (size_t axis = 0; axis < 3; ++axis)
+        for (size_t value = 0; value < 256; ++value)
+            (*whole)[axis][value] = (*whole)[axis][value].without((*smaller.slices)[axis][value]);
+    larger.slices = std::move(whole);
+    describe(box);
+    describe(upper);
+    boxes.push_back(std::move(upper));
 }
 
 // The colours counted, in colour order. Sixteen million counters are read twice, each
@@ -258,8 +282,9 @@ bool ColourStatistics::makePalette(AVFrame *palette)
     boxes.reserve(kMostBoxes);
     Box whole;
     whole.len = refs.size();
-    describe(refs, whole);
-    boxes.push_back(whole);
+    tally(refs, whole);
+    describe(whole);
+    boxes.push_back(std::move(whole));
     for (int next = whole.len > 1 ? 0 : -1; next >= 0; next = nextBoxToSplit(boxes))
         split(refs, boxes, size_t(next));
 
