@@ -26,10 +26,12 @@ struct Stills
     }
 };
 
+// The library is only polled; a millisecond's poll adds half of one on average to a job's
+// time, where the ten of before added five.
 bool waitForJob(MMC_Handle conv)
 {
     while (!MMC_ConverterIsFinished(conv))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return !MMC_ConverterHasFailed(conv);
 }
 
