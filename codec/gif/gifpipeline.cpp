@@ -20,6 +20,15 @@ void convertColoursInBands(std::vector<GifWorker> &workers, const std::string &c
         worker.bands.setColours(chain.empty() ? chains.colours() : std::string());
 }
 
+// The worker's picture put through the chain that resizes it, when there is one.
+bool resize(GifWorker &worker, const std::string &chain, const FrameChains &chains, OrderedWorkers::Item &item)
+{
+    if (chain.empty())
+        return true;
+    return chains.colours().empty() ? FramePass::convertPicture(worker.picture, chain, AV_PIX_FMT_BGRA, item)
+                                    : worker.colours.convert(chains, AV_PIX_FMT_BGRA, item);
+}
+
 } // namespace
 
 GifPipeline::GifPipeline(FramePass &pass, size_t keptFrameLimit, double expectedFrames)
@@ -38,7 +47,7 @@ bool GifPipeline::countColours(int threads, const std::string &chain, int rotati
         [&](int index, OrderedWorkers::Item &item) {
             GifWorker &worker = counters[static_cast<size_t>(index)];
             const bool counted =
-                (chain.empty() || FramePass::convertPicture(worker.picture, chain, AV_PIX_FMT_BGRA, item))
+                resize(worker, chain, m_pass.chains(), item)
                 && worker.bands.read(item.frame, item.timeBase, rotation, [&](const AVFrame *band) { return statistics.add(band); });
             if (!kept.keeping())
                 av_frame_unref(item.frame);
@@ -90,7 +99,7 @@ bool GifPipeline::run(const OrderedWorkers::Deliver &write)
         [](int, OrderedWorkers::Item &item) { return GifFrameEncoder::encode(item.frame, item.previous, item.bytes); },
         write,
         true); // with the frame before each
-    const bool quarterTurn = BgraBands::swapsSides(rotation);
+    const bool quarterTurn = PictureBands::swapsSides(rotation);
     // Kept pictures went through the resize already.
     const std::string mappingChain = decodeAgain ? chain : std::string();
     const int mapperCount = std::max(1, threads - 2);
@@ -102,7 +111,7 @@ bool GifPipeline::run(const OrderedWorkers::Deliver &write)
             GifWorker &worker = mappers[static_cast<size_t>(index)];
             FramePtr mapped(av_frame_alloc());
             if (!paletteReady.get() || !mapped
-                || !(mappingChain.empty() || FramePass::convertPicture(worker.picture, mappingChain, AV_PIX_FMT_BGRA, item))
+                || !resize(worker, mappingChain, chains, item)
                 || !mapper.start(worker.mapping, quarterTurn ? item.frame->height : item.frame->width,
                                  quarterTurn ? item.frame->width : item.frame->height, item.frame, mapped.get())
                 || !worker.bands.read(item.frame, item.timeBase, rotation,

@@ -3,13 +3,16 @@
 #include <memory>
 
 #include "framefilter.h"
-#include "gif/bgrabands.h"
 #include "gif/palettemapper.h"
+#include "pass/colourbands.h"
+#include "pass/picturebands.h"
 
-// One GIF worker's state: its resize, its reader of bands and the picture it maps.
+// One GIF worker's state: its resize (with colour steps, run in bands), its reader of bands
+// and the picture it maps.
 struct GifWorker
 {
     std::unique_ptr<FrameFilter> picture;
-    BgraBands bands;
+    ColourBands colours;
+    PictureBands bands;
     PaletteMapper::Picture mapping;
 };

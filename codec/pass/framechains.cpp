@@ -24,13 +24,15 @@ bool FrameChains::resizes() const
 std::string FrameChains::pictureChain() const
 {
     // Colours are converted at full size, so the resize sees full chroma in RGB.
-    std::string chain = chained(FrameFilter::rotationChain(m_rotation), m_colours);
-    if (resizes()) {
-        const std::string size = std::to_string(m_width) + ":" + std::to_string(m_height);
-        chain += std::string(chain.empty() ? "" : ",") + "scale=" + size
-                 + (m_keepAspect ? ":force_original_aspect_ratio=decrease" : "") + ":flags=lanczos";
-    }
-    return chain;
+    return chained(chained(FrameFilter::rotationChain(m_rotation), m_colours), resizeChain());
+}
+
+std::string FrameChains::resizeChain() const
+{
+    if (!resizes())
+        return "";
+    const std::string size = std::to_string(m_width) + ":" + std::to_string(m_height);
+    return "scale=" + size + (m_keepAspect ? ":force_original_aspect_ratio=decrease" : "") + ":flags=lanczos";
 }
 
 std::string FrameChains::workerChain() const
@@ -38,6 +40,11 @@ std::string FrameChains::workerChain() const
     // A resize converts in the same step, interpolating chroma at full size.
     const std::string chain = pictureChain();
     return resizes() ? chain : FrameFilter::convertingAfter(chain);
+}
+
+std::string FrameChains::afterColoursChain() const
+{
+    return resizes() ? resizeChain() : "scale";
 }
 
 std::string FrameChains::videoChain() const

@@ -21,6 +21,9 @@ public:
     std::string pictureChain() const;
     // The per-frame part as workers run it, each on whole frames.
     std::string workerChain() const;
+    // What workers run after the turn and the colour steps, on upright pictures in sRGB:
+    // the resize, or else the conversion to the output format.
+    std::string afterColoursChain() const;
     std::string videoChain() const;
     // Clockwise turn that makes the source's picture upright.
     int rotation() const { return m_rotation; }
@@ -30,6 +33,8 @@ public:
     static std::string chained(const std::string &first, const std::string &second);
 
 private:
+    std::string resizeChain() const;
+
     uint32_t m_rateNum;
     uint32_t m_rateDen;
     uint32_t m_width;

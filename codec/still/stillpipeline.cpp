@@ -5,6 +5,7 @@
 
 #include "codecids.h"
 #include "framefilter.h"
+#include "pass/colourbands.h"
 #include "pass/framepass.h"
 #include "still/exifblock.h"
 #include "still/stillencoder.h"
@@ -46,6 +47,7 @@ bool StillPipeline::encodeStills(bool firstOnly, const OrderedWorkers::Deliver &
     struct Worker
     {
         std::unique_ptr<FrameFilter> converter;
+        ColourBands colours;
         AVPixelFormat format = AV_PIX_FMT_NONE;
         StillEncoder encoder;
         bool opened = false;
@@ -55,7 +57,8 @@ bool StillPipeline::encodeStills(bool firstOnly, const OrderedWorkers::Deliver &
     // filters; four left the decoder waiting on flat and smooth pictures.
     const int threads = firstOnly ? 1 : std::max(1, OrderedWorkers::defaultThreads(16) - 1);
     std::vector<Worker> workers(static_cast<size_t>(threads));
-    const std::string chain = m_pass.chains().workerChain();
+    const FrameChains &chains = m_pass.chains();
+    const std::string chain = chains.workerChain();
     bool submitted = false;
     OrderedWorkers encoding(
         threads,
@@ -64,7 +67,9 @@ bool StillPipeline::encodeStills(bool firstOnly, const OrderedWorkers::Deliver &
             const int64_t pts = item.frame->pts;
             if (!worker.converter)
                 worker.format = inputFormat(item.frame);
-            bool encoded = FramePass::convertPicture(worker.converter, chain, worker.format, item);
+            bool encoded = chains.colours().empty()
+                               ? FramePass::convertPicture(worker.converter, chain, worker.format, item)
+                               : worker.colours.convert(chains, worker.format, item);
             if (encoded && !worker.opened)
                 encoded = worker.opened =
                     worker.encoder.open(m_codec, item.frame->width, item.frame->height, worker.format, quality);

@@ -7,19 +7,20 @@
 
 #include "framefilter.h"
 
-// Hands a picture to a reader turned upright and in BGRA, a band of rows at a time from
-// the top, so that neither a turned copy nor a full-size BGRA copy of a large picture
-// has to exist: a worker holding both needs four times the memory of the decoded picture.
-// An upright BGRA picture is handed over whole.
-class BgraBands
+// Hands a picture to a reader turned upright and in an RGB format with one sample a pixel
+// in each plane (BGRA or planar GBR), a band of rows at a time from the top, so that
+// neither a turned copy nor a full-size RGB copy of a large picture has to exist: a worker
+// holding both needs four times the memory of the decoded picture, and a colour step's
+// linear-light copy eight. An upright picture already in the format is handed over whole.
+class PictureBands
 {
 public:
     using Reader = std::function<bool(const AVFrame *band)>;
 
-    BgraBands();
-    ~BgraBands();
-    BgraBands(const BgraBands &) = delete;
-    BgraBands &operator=(const BgraBands &) = delete;
+    explicit PictureBands(AVPixelFormat format = AV_PIX_FMT_BGRA);
+    ~PictureBands();
+    PictureBands(const PictureBands &) = delete;
+    PictureBands &operator=(const PictureBands &) = delete;
 
     // Whether the turn makes the picture's width of the source's height.
     static bool swapsSides(int rotation);
@@ -42,6 +43,7 @@ private:
         int rotation = 0;
     };
     std::vector<std::unique_ptr<Converter>> m_converters;
+    const AVPixelFormat m_format;
     std::string m_colours;
     FramePtr m_view;
 };

@@ -1,4 +1,4 @@
-#include "gif/bgrabands.h"
+#include "pass/picturebands.h"
 
 #include <algorithm>
 
@@ -31,18 +31,18 @@ bool startsAtEnd(int rotation)
 
 } // namespace
 
-BgraBands::BgraBands() : m_view(av_frame_alloc()) {}
+PictureBands::PictureBands(AVPixelFormat format) : m_format(format), m_view(av_frame_alloc()) {}
 
-bool BgraBands::swapsSides(int rotation)
+bool PictureBands::swapsSides(int rotation)
 {
     return rotation == 90 || rotation == 270;
 }
 
-BgraBands::~BgraBands() = default;
+PictureBands::~PictureBands() = default;
 
-bool BgraBands::read(const AVFrame *picture, AVRational timeBase, int rotation, const Reader &reader)
+bool PictureBands::read(const AVFrame *picture, AVRational timeBase, int rotation, const Reader &reader)
 {
-    if (picture->format == AV_PIX_FMT_BGRA && rotation == 0 && m_colours.empty())
+    if (picture->format == m_format && rotation == 0 && m_colours.empty())
         return reader(picture);
     if (!m_view || !cutsIntoBands(av_pix_fmt_desc_get(AVPixelFormat(picture->format))))
         return false;
@@ -66,7 +66,7 @@ bool BgraBands::read(const AVFrame *picture, AVRational timeBase, int rotation, 
     return true;
 }
 
-bool BgraBands::convertStrip(const AVFrame *picture, AVRational timeBase, int rotation, int first, int size)
+bool PictureBands::convertStrip(const AVFrame *picture, AVRational timeBase, int rotation, int first, int size)
 {
     // The strip is a view into the picture's own planes.
     AVFrame *strip = m_view.get();
@@ -90,18 +90,19 @@ bool BgraBands::convertStrip(const AVFrame *picture, AVRational timeBase, int ro
     return converter && converter->transform(strip);
 }
 
-bool BgraBands::readBand(int skipped, int rows, const Reader &reader)
+bool PictureBands::readBand(int skipped, int rows, const Reader &reader)
 {
     // The band is a view into the converted strip, without its margins.
     AVFrame *band = m_view.get();
-    band->data[0] += static_cast<ptrdiff_t>(skipped) * band->linesize[0];
+    for (int plane = 0; plane < 4 && band->data[plane]; ++plane)
+        band->data[plane] += static_cast<ptrdiff_t>(skipped) * band->linesize[plane];
     band->height = rows;
     const bool read = reader(band);
     av_frame_unref(band);
     return read;
 }
 
-FrameFilter *BgraBands::converterFor(const VideoParams &input, int rotation)
+FrameFilter *PictureBands::converterFor(const VideoParams &input, int rotation)
 {
     for (const std::unique_ptr<Converter> &converter : m_converters)
         if (converter->input.width == input.width && converter->input.height == input.height
@@ -116,7 +117,7 @@ FrameFilter *BgraBands::converterFor(const VideoParams &input, int rotation)
     // Converted once turned, as a whole picture would be.
     const std::string turn = FrameFilter::rotationChain(rotation);
     const std::string steps = turn.empty() || m_colours.empty() ? turn + m_colours : turn + "," + m_colours;
-    if (!converter->filter.build(input, FrameFilter::convertingAfter(steps), AV_PIX_FMT_BGRA))
+    if (!converter->filter.build(input, FrameFilter::convertingAfter(steps), m_format))
         return nullptr;
     m_converters.push_back(std::move(converter));
     return &m_converters.back()->filter;

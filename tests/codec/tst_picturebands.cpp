@@ -1,0 +1,199 @@
+#include "pass/colourbands.h"
+#include "pass/colourchain.h"
+#include "pass/framepass.h"
+#include "pass/picturebands.h"
+#include "testhome.h"
+
+#include <QByteArray>
+#include <QRandomGenerator>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+Q_DECLARE_METATYPE(AVPixelFormat)
+Q_DECLARE_METATYPE(AVColorPrimaries)
+Q_DECLARE_METATYPE(AVColorTransferCharacteristic)
+
+namespace {
+
+// The converter takes other paths for some sizes than for others, rounding and placing
+// colour a little differently; a band cut from the wrong place is off by far more.
+constexpr int kRounding = 4;
+
+// Noise in the brightness and smooth slopes in the colour, within the video range: a band
+// cut from the wrong rows or columns shows in either, while the converter may upsample
+// colour by its own choice.
+FramePtr noisePicture(AVPixelFormat format, int width, int height)
+{
+    FramePtr frame(av_frame_alloc());
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    frame->pts = 7;
+    if (av_frame_get_buffer(frame.get(), 0) < 0)
+        return nullptr;
+    QRandomGenerator random(uint32_t(width * 1000 + height));
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(format);
+    const int shift = descriptor->comp[0].depth - 8;
+    for (int plane = 0; plane < 4 && frame->data[plane]; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        const int rows = chroma ? AV_CEIL_RSHIFT(height, descriptor->log2_chroma_h) : height;
+        const int samples = frame->linesize[plane] / (shift ? 2 : 1);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < samples; ++x) {
+                const int value = chroma ? 90 + (x + y) / 4 : 60 + random.bounded(120);
+                uint8_t *at = frame->data[plane] + y * frame->linesize[plane];
+                if (shift)
+                    reinterpret_cast<uint16_t *>(at)[x] = uint16_t(value << shift);
+                else
+                    at[x] = uint8_t(value);
+            }
+    }
+    return frame;
+}
+
+// One plane's rows, added to `rows`.
+void addRows(const AVFrame *picture, int plane, QByteArray &rows)
+{
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(AVPixelFormat(picture->format));
+    const bool chroma = plane == 1 || plane == 2;
+    const int height = chroma ? AV_CEIL_RSHIFT(picture->height, descriptor->log2_chroma_h) : picture->height;
+    for (int y = 0; y < height; ++y)
+        rows.append(reinterpret_cast<const char *>(picture->data[plane] + y * picture->linesize[plane]),
+                    av_image_get_linesize(AVPixelFormat(picture->format), picture->width, plane));
+}
+
+// Each plane's rows, one plane after another.
+QByteArray planesOf(const AVFrame *picture)
+{
+    QByteArray planes;
+    for (int plane = 0; plane < 4 && picture->data[plane]; ++plane)
+        addRows(picture, plane, planes);
+    return planes;
+}
+
+// The largest difference of two pictures' samples, with where it is, or "" when none
+// passes `most`.
+QString worstDifference(const QByteArray &got, const QByteArray &wanted, int most)
+{
+    for (int i = 0; i < got.size(); ++i) {
+        const int difference = std::abs(int(uint8_t(got[i])) - int(uint8_t(wanted[i])));
+        if (difference > most)
+            return QString("off by %1 at byte %2 (%3 vs %4)").arg(difference).arg(i).arg(int(uint8_t(got[i]))).arg(int(uint8_t(wanted[i])));
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestPictureBands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bandsMakeTheWholeTurnedPicture_data()
+    {
+        QTest::addColumn<AVPixelFormat>("format");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<AVPixelFormat>("output");
+        for (const int rotation : {0, 90, 180, 270}) {
+            const QByteArray turn = QByteArray::number(rotation);
+            QTest::newRow("odd size " + turn) << AV_PIX_FMT_YUV420P << 157 << 131 << rotation << AV_PIX_FMT_BGRA;
+            QTest::newRow("10-bit " + turn) << AV_PIX_FMT_YUV420P10LE << 200 << 150 << rotation << AV_PIX_FMT_BGRA;
+            QTest::newRow("nv12 " + turn) << AV_PIX_FMT_NV12 << 130 << 70 << rotation << AV_PIX_FMT_BGRA;
+        }
+        QTest::newRow("one band") << AV_PIX_FMT_YUV422P << 40 << 30 << 90 << AV_PIX_FMT_BGRA;
+        QTest::newRow("planar RGB") << AV_PIX_FMT_YUV420P10LE << 200 << 150 << 0 << AV_PIX_FMT_GBRP;
+    }
+
+    // Converted in bands, a picture must come out as the same picture turned and
+    // converted whole: same rows, same chroma, same dither.
+    void bandsMakeTheWholeTurnedPicture()
+    {
+        QFETCH(AVPixelFormat, format);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, rotation);
+        QFETCH(AVPixelFormat, output);
+        const FramePtr picture = noisePicture(format, width, height);
+        QVERIFY(picture);
+        const AVRational timeBase{1, 25};
+
+        FrameFilter whole;
+        QVERIFY(whole.build(FrameFilter::paramsOf(picture.get(), timeBase),
+                            FrameFilter::convertingAfter(FrameFilter::rotationChain(rotation)), output));
+        FramePtr expected(av_frame_clone(picture.get()));
+        QVERIFY(whole.transform(expected.get()));
+
+        PictureBands bands(output);
+        // Twice, as a worker reuses its converters for every frame.
+        for (int pass = 0; pass < 2; ++pass) {
+            QByteArray rows[4];
+            QVERIFY(bands.read(picture.get(), timeBase, rotation, [&](const AVFrame *band) {
+                for (int plane = 0; plane < 4 && band->data[plane]; ++plane)
+                    addRows(band, plane, rows[plane]);
+                return band->format == output && band->width == expected->width;
+            }));
+            const QByteArray got = rows[0] + rows[1] + rows[2] + rows[3];
+            QCOMPARE(got.size(), planesOf(expected.get()).size());
+            const QString worst = worstDifference(got, planesOf(expected.get()), kRounding);
+            QVERIFY2(worst.isEmpty(), qPrintable(worst));
+        }
+    }
+
+    // A movie with colour steps converted through bands gives the very picture its whole
+    // chain gives: turned, shown in sRGB (HDR tone mapped) and resized.
+    void colourBandsGiveTheWholeChainsPicture_data()
+    {
+        QTest::addColumn<AVColorPrimaries>("primaries");
+        QTest::addColumn<AVColorTransferCharacteristic>("transfer");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<AVPixelFormat>("output");
+        QTest::newRow("P3 JPEG") << AVCOL_PRI_SMPTE432 << AVCOL_TRC_BT709 << 0 << 0 << AV_PIX_FMT_YUVJ420P;
+        QTest::newRow("HLG turned PNG") << AVCOL_PRI_BT2020 << AVCOL_TRC_ARIB_STD_B67 << 90 << 0 << AV_PIX_FMT_RGB24;
+        QTest::newRow("HLG resized GIF") << AVCOL_PRI_BT2020 << AVCOL_TRC_ARIB_STD_B67 << 180 << 96 << AV_PIX_FMT_BGRA;
+    }
+
+    void colourBandsGiveTheWholeChainsPicture()
+    {
+        QFETCH(AVColorPrimaries, primaries);
+        QFETCH(AVColorTransferCharacteristic, transfer);
+        QFETCH(int, rotation);
+        QFETCH(int, width);
+        QFETCH(AVPixelFormat, output);
+        const FramePtr picture = noisePicture(AV_PIX_FMT_YUV420P10LE, 200, 150);
+        QVERIFY(picture);
+        const AVRational timeBase{1, 25};
+        VideoParams params = FrameFilter::paramsOf(picture.get(), timeBase);
+        params.primaries = primaries;
+        params.transfer = transfer;
+        params.matrix = AVCOL_SPC_BT2020_NCL;
+        const FrameChains chains(0, 0, uint32_t(width), uint32_t(width), true, rotation, ColourChain::toSrgb(params));
+
+        FramePtr expected(av_frame_clone(picture.get()));
+        std::unique_ptr<FrameFilter> whole;
+        OrderedWorkers::Item wholeItem{expected.get(), nullptr, timeBase, {}};
+        QVERIFY(FramePass::convertPicture(whole, chains.workerChain(), output, wholeItem));
+
+        ColourBands bands;
+        // Twice, as a worker reuses its picture and converters for every frame.
+        for (int pass = 0; pass < 2; ++pass) {
+            FramePtr converted(av_frame_clone(picture.get()));
+            OrderedWorkers::Item item{converted.get(), nullptr, timeBase, {}};
+            QVERIFY(bands.convert(chains, output, item));
+            QCOMPARE(converted->format, int(output));
+            QCOMPARE(converted->width, expected->width);
+            QCOMPARE(converted->height, expected->height);
+            const QString worst = worstDifference(planesOf(converted.get()), planesOf(expected.get()), 0);
+            QVERIFY2(worst.isEmpty(), qPrintable(worst));
+        }
+    }
+};
+
+GLINTORA_TEST_MAIN_CORE(TestPictureBands)
+#include "tst_picturebands.moc"
