@@ -9,9 +9,11 @@ extern "C" {
 
 namespace {
 
-// Tall enough that each band's graph step costs little, small enough to stay in cache.
-// A multiple of every chroma subsampling, so strips start on whole chroma samples.
-constexpr int kBandRows = 64;
+// Tall enough that each band's graph step and margins cost little, small enough to stay in
+// cache: 128 rows made colour-managed movies' stills and GIFs 6-7 % quicker than 64 and cost
+// other movies nothing. A multiple of every chroma subsampling, so strips start on whole
+// chroma samples.
+constexpr int kBandRows = 128;
 // Rows converted beyond each side of a band and dropped: a deeper source's chroma is
 // interpolated and its dither patterned across rows, as in the whole picture.
 constexpr int kMargin = 8;
