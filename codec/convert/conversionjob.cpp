@@ -95,13 +95,13 @@ bool ConversionJob::isStillFormat(const std::string &format)
     return StillPipeline::codecFor(format) != AV_CODEC_ID_NONE;
 }
 
-bool ConversionJob::openSource(const std::string &src, bool needsPicture, int decoderThreads, int heavyDecoderThreads)
+bool ConversionJob::openSource(const std::string &src, bool needsPicture, const DecoderThreads &decoderThreads)
 {
     auto source = std::make_unique<MediaSource>();
     if (src.empty() || !source->open(src, &m_cancel)
         || (needsPicture
             && (!source->hasVideo()
-                || !source->openDecoder(decoderThreadsFor(*source, decoderThreads, heavyDecoderThreads))))) {
+                || !source->openDecoder(decoderThreadsFor(*source, decoderThreads))))) {
         noteFault(MMC_FAULT_SOURCE, 0);
         return false;
     }
@@ -193,8 +193,8 @@ bool ConversionJob::openFile(const std::string &src, const std::string &dst, con
     return openOnce(settings, [&] {
         MovieWriter writer;
         const bool needsPicture = !writer.prepare(format, m_settings) || writer.wantsVideo();
-        return openSource(src, needsPicture, fileDecoderThreads(format, !chains().rateChain().empty()),
-                          heavyFileDecoderThreads(format, chains().resizes()))
+        return openSource(src, needsPicture,
+                          fileDecoderThreads(format, !chains().rateChain().empty(), chains().resizes()))
                && prepareOutput(Output::File, dst, format);
     });
 }

@@ -21,6 +21,7 @@ extern "C" {
 #include "orderedworkers.h"
 #include "still/exifblock.h"
 
+struct DecoderThreads;
 class FrameChains;
 class FramePass;
 class FrameSource;
@@ -86,7 +87,7 @@ private:
     bool openOnce(const EncodeSettings &settings, const std::function<bool()> &open);
     // decoderThreads: the usual count, fewer for light content; heavyDecoderThreads, when
     // more, for heavy content.
-    bool openSource(const std::string &src, bool needsPicture, int decoderThreads, int heavyDecoderThreads = 0);
+    bool openSource(const std::string &src, bool needsPicture, const DecoderThreads &decoderThreads);
     void chooseSettings(const EncodeSettings &settings);
     bool openTrackSource(std::shared_ptr<Track> video);
     bool prepareOutput(Output output, const std::string &dst, const std::string &format);

@@ -5,9 +5,19 @@
 #include "orderedworkers.h"
 #include "source/mediasource.h"
 
-int stillDecoderThreads()
+namespace {
+
+// Light content, a still or flat scene, decodes quickly on few threads, and each further
+// one holds pictures of its own that are cleared before use: three instead of eight made
+// its stills a sixth quicker.
+constexpr int kLightThreads = 3;
+
+} // namespace
+
+DecoderThreads stillDecoderThreads()
 {
-    return OrderedWorkers::defaultThreads(16);
+    const int every = OrderedWorkers::defaultThreads(16);
+    return {every, std::min(every, kLightThreads), every};
 }
 
 // Four encoders set an animated WebP's pace; three decoding threads keep up with them
@@ -19,38 +29,35 @@ int stillDecoderThreads()
 // quicker than six, for 15-40 MB more. Ten were no quicker on H.264 and took a 60 fps
 // movie's GIF past three fifths of the command line's memory. At the source's rate the
 // counters see every frame, and eight gained nothing over six on heavy content.
-int fileDecoderThreads(const std::string &format, bool changesRate)
-{
-    if (format == "gif")
-        return changesRate ? 8 : 6;
-    return format == "webp" ? 3 : 4;
-}
-
+// Light content at a lower rate decodes little but the frames its kept ones refer to, each
+// waiting on the one before: eight threads instead of three made its GIFs 8-16 % quicker,
+// for 35-45 MB more.
 // Heavy content, over a bit a pixel as in low light under strong noise, takes longer to
 // decode than small pictures take to map: eight threads instead of six made its 480 px
 // GIFs a tenth quicker, where at full size mapping sets the pace and they gained nothing.
-int heavyFileDecoderThreads(const std::string &format, bool resizes)
+DecoderThreads fileDecoderThreads(const std::string &format, bool changesRate, bool resizes)
 {
-    return format == "gif" && resizes ? OrderedWorkers::defaultThreads(8) : 0;
+    if (format != "gif") {
+        const int usual = format == "webp" ? 3 : 4;
+        return {usual, std::min(usual, kLightThreads), usual};
+    }
+    const int usual = changesRate ? 8 : 6;
+    return {usual, changesRate ? usual : kLightThreads,
+            resizes ? std::max(usual, OrderedWorkers::defaultThreads(8)) : usual};
 }
 
-// Light content, a still or flat scene coded in a few hundredths of a bit a pixel,
-// decodes quickly on few threads, and each further one holds pictures of its own that
-// are cleared before use: three instead of eight made its stills a sixth quicker, and
-// three instead of six its GIFs a tenth.
-int decoderThreadsFor(const MediaSource &source, int usual, int heavy)
+int decoderThreadsFor(const MediaSource &source, const DecoderThreads &threads)
 {
     constexpr double kLightBitsPerPixel = 0.05;
     constexpr double kHeavyBitsPerPixel = 1.0;
-    constexpr int kLightThreads = 3;
     const AVStream *stream = source.videoStream();
     if (!stream || stream->codecpar->bit_rate <= 0 || stream->avg_frame_rate.num <= 0
         || stream->avg_frame_rate.den <= 0)
-        return usual;
+        return threads.usual;
     const double pixelsPerSecond =
         double(stream->codecpar->width) * stream->codecpar->height * av_q2d(stream->avg_frame_rate);
     const double bitsPerPixel = stream->codecpar->bit_rate / pixelsPerSecond;
     if (bitsPerPixel < kLightBitsPerPixel)
-        return std::min(usual, kLightThreads);
-    return bitsPerPixel > kHeavyBitsPerPixel ? std::max(usual, heavy) : usual;
+        return threads.light;
+    return bitsPerPixel > kHeavyBitsPerPixel ? threads.heavy : threads.usual;
 }

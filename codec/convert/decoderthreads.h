@@ -6,15 +6,18 @@ class MediaSource;
 
 // How many threads a job's decoder gets: the pace is set by what follows the decoder,
 // which differs by output and by how heavy the content is.
+struct DecoderThreads
+{
+    int usual = 1;
+    int light = 1; // for content coded in a few hundredths of a bit a pixel
+    int heavy = 1; // for content coded in over a bit a pixel
+};
 
 // Still encoders are quick, so decoding sets the pace: it gets every core.
-int stillDecoderThreads();
+DecoderThreads stillDecoderThreads();
 
-// The usual count for a file output; changesRate: the output keeps fewer frames.
-int fileDecoderThreads(const std::string &format, bool changesRate);
+// A file output's; changesRate: the output keeps fewer frames; resizes: to another size.
+DecoderThreads fileDecoderThreads(const std::string &format, bool changesRate, bool resizes);
 
-// Heavy content's count for a file output, when more than the usual; 0: as usual.
-int heavyFileDecoderThreads(const std::string &format, bool resizes);
-
-// usual, fewer for light content, or heavy when more for heavy content.
-int decoderThreadsFor(const MediaSource &source, int usual, int heavy);
+// The count for the source's content.
+int decoderThreadsFor(const MediaSource &source, const DecoderThreads &threads);
