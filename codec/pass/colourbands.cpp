@@ -4,62 +4,90 @@
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+ColourBands::~ColourBands()
+{
+    av_buffer_pool_uninit(&m_pool);
 }
 
 bool ColourBands::convert(const FrameChains &chains, AVPixelFormat format, OrderedWorkers::Item &item)
 {
-    m_bands.setColours(chains.colours());
-    if (!gather(item.frame, item.timeBase, chains.rotation()))
+    // Without a resize the bands come in the output format, where they can make the picture.
+    const bool direct = !chains.resizes() && PictureBands::fits(format, item.frame, chains.rotation());
+    if (!gather(chains, direct ? format : AV_PIX_FMT_GBRP, item.frame, item.timeBase))
         return false;
-    if (!m_rest) {
+    av_frame_unref(item.frame);
+    av_frame_move_ref(item.frame, m_picture.get());
+    if (direct)
+        return true;
+    if (!m_resize) {
         // One thread, as FramePass::convertPicture's: workers already run side by side.
-        m_rest = std::make_unique<FrameFilter>(1);
-        if (!m_rest->build(FrameFilter::paramsOf(m_upright.get(), item.timeBase), chains.afterColoursChain(), format))
+        m_resize = std::make_unique<FrameFilter>(1);
+        if (!m_resize->build(FrameFilter::paramsOf(item.frame, item.timeBase), chains.afterColoursChain(), format))
             return false;
     }
-    // The rest of the chain takes a reference of its own and lets it go with its result,
-    // so the upright picture's buffer is free for the next picture.
-    av_frame_unref(item.frame);
-    if (av_frame_ref(item.frame, m_upright.get()) < 0 || !m_rest->transform(item.frame))
+    if (!m_resize->transform(item.frame))
         return false;
-    item.timeBase = m_rest->outputTimeBase();
+    item.timeBase = m_resize->outputTimeBase();
     return true;
 }
 
-bool ColourBands::gather(const AVFrame *picture, AVRational timeBase, int rotation)
+bool ColourBands::gather(const FrameChains &chains, AVPixelFormat format, const AVFrame *picture,
+                         AVRational timeBase)
 {
+    const int rotation = chains.rotation();
     const bool quarterTurn = PictureBands::swapsSides(rotation);
     const int width = quarterTurn ? picture->height : picture->width;
     const int height = quarterTurn ? picture->width : picture->height;
-    if (!makeUpright(width, height))
+    if (!m_bands || m_bands->format() != format) {
+        m_bands = std::make_unique<PictureBands>(format);
+        m_bands->setColours(chains.colours());
+    }
+    if (!takePicture(format, width, height))
         return false;
-    AVFrame *upright = m_upright.get();
+    AVFrame *whole = m_picture.get();
+    const int chromaShift = av_pix_fmt_desc_get(format)->log2_chroma_h;
     int rows = 0;
-    const bool read = m_bands.read(picture, timeBase, rotation, [&](const AVFrame *band) {
-        if (band->format != upright->format || band->width != width || band->height > height - rows)
+    const bool read = m_bands->read(picture, timeBase, rotation, [&](const AVFrame *band) {
+        if (band->format != format || band->width != width || band->height > height - rows)
             return false;
         // The colour steps' tags, aspect and time, as a whole picture would carry them.
-        if (rows == 0 && av_frame_copy_props(upright, band) < 0)
+        if (rows == 0 && av_frame_copy_props(whole, band) < 0)
             return false;
-        for (int plane = 0; plane < 3; ++plane)
-            av_image_copy_plane(upright->data[plane] + static_cast<ptrdiff_t>(rows) * upright->linesize[plane],
-                                upright->linesize[plane], band->data[plane], band->linesize[plane], width,
-                                band->height);
+        for (int plane = 0; plane < 4 && band->data[plane]; ++plane) {
+            const int shift = plane == 1 || plane == 2 ? chromaShift : 0;
+            av_image_copy_plane(whole->data[plane] + static_cast<ptrdiff_t>(rows >> shift) * whole->linesize[plane],
+                                whole->linesize[plane], band->data[plane], band->linesize[plane],
+                                av_image_get_linesize(format, width, plane), AV_CEIL_RSHIFT(band->height, shift));
+        }
         rows += band->height;
         return true;
     });
     return read && rows == height;
 }
 
-bool ColourBands::makeUpright(int width, int height)
+bool ColourBands::takePicture(AVPixelFormat format, int width, int height)
 {
-    if (m_upright && m_upright->width == width && m_upright->height == height)
-        return av_frame_make_writable(m_upright.get()) >= 0;
-    m_upright.reset(av_frame_alloc());
-    if (!m_upright)
+    constexpr int kAlign = 64;
+    const int rowWidth = FFALIGN(width, kAlign);
+    const int size = av_image_get_buffer_size(format, rowWidth, height, kAlign);
+    if (size <= 0)
         return false;
-    m_upright->format = AV_PIX_FMT_GBRP;
-    m_upright->width = width;
-    m_upright->height = height;
-    return av_frame_get_buffer(m_upright.get(), 0) >= 0;
+    if (!m_pool || m_poolSize != size) {
+        av_buffer_pool_uninit(&m_pool);
+        m_pool = av_buffer_pool_init(size_t(size), nullptr);
+        m_poolSize = size;
+    }
+    m_picture.reset(av_frame_alloc());
+    AVFrame *picture = m_picture.get();
+    if (!picture || !m_pool || !(picture->buf[0] = av_buffer_pool_get(m_pool)))
+        return false;
+    picture->format = format;
+    picture->width = width;
+    picture->height = height;
+    return av_image_fill_arrays(picture->data, picture->linesize, picture->buf[0]->data, format, rowWidth, height,
+                                kAlign)
+           >= 0;
 }

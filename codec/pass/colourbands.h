@@ -6,17 +6,19 @@
 #include "orderedworkers.h"
 #include "pass/picturebands.h"
 
+struct AVBufferPool;
 class FrameChains;
 
 // A worker's chain for a movie with colour steps. The turn and the colour steps run a band
-// of rows at a time into one upright picture in planar 8-bit RGB, which the rest of the
-// chain (a resize, the output format) then takes whole. Run on whole pictures, the colour
-// steps of an HDR movie hold a copy in linear light, in floats: eight times an 8-bit
+// of rows at a time, into the output picture itself or, before a resize, into one upright
+// picture in planar 8-bit RGB that the resize then takes whole. Run on whole pictures, the
+// colour steps of an HDR movie hold a copy in linear light, in floats: eight times an 8-bit
 // picture's size, in every worker.
 class ColourBands
 {
 public:
     ColourBands() = default;
+    ~ColourBands();
     ColourBands(const ColourBands &) = delete;
     ColourBands &operator=(const ColourBands &) = delete;
 
@@ -25,11 +27,14 @@ public:
     bool convert(const FrameChains &chains, AVPixelFormat format, OrderedWorkers::Item &item);
 
 private:
-    // Fills m_upright with the picture turned upright and in sRGB.
-    bool gather(const AVFrame *picture, AVRational timeBase, int rotation);
-    bool makeUpright(int width, int height);
+    // Fills a new m_picture in format with the picture turned upright and in sRGB.
+    bool gather(const FrameChains &chains, AVPixelFormat format, const AVFrame *picture, AVRational timeBase);
+    bool takePicture(AVPixelFormat format, int width, int height);
 
-    PictureBands m_bands{AV_PIX_FMT_GBRP};
-    FramePtr m_upright;
-    std::unique_ptr<FrameFilter> m_rest;
+    std::unique_ptr<PictureBands> m_bands;
+    FramePtr m_picture;
+    std::unique_ptr<FrameFilter> m_resize;
+    // Pictures handed on are let go by whoever holds them last: the encoder may keep one.
+    AVBufferPool *m_pool = nullptr;
+    int m_poolSize = 0;
 };

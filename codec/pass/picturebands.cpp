@@ -42,11 +42,18 @@ bool PictureBands::swapsSides(int rotation)
 
 PictureBands::~PictureBands() = default;
 
+bool PictureBands::fits(AVPixelFormat format, const AVFrame *picture, int rotation)
+{
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(format);
+    const int length = swapsSides(rotation) ? picture->width : picture->height;
+    return descriptor && (descriptor->log2_chroma_h == 0 || length % (1 << descriptor->log2_chroma_h) == 0);
+}
+
 bool PictureBands::read(const AVFrame *picture, AVRational timeBase, int rotation, const Reader &reader)
 {
     if (picture->format == m_format && rotation == 0 && m_colours.empty())
         return reader(picture);
-    if (!m_view || !cutsIntoBands(av_pix_fmt_desc_get(AVPixelFormat(picture->format))))
+    if (!m_view || !cutsIntoBands(av_pix_fmt_desc_get(AVPixelFormat(picture->format))) || !fits(m_format, picture, rotation))
         return false;
     // Strips are cut from the source's first row or column on, so each starts on a whole
     // chroma sample; the turn decides in which order they make the picture's bands.
@@ -94,10 +101,14 @@ bool PictureBands::convertStrip(const AVFrame *picture, AVRational timeBase, int
 
 bool PictureBands::readBand(int skipped, int rows, const Reader &reader)
 {
-    // The band is a view into the converted strip, without its margins.
+    // The band is a view into the converted strip, without its margins. The margins are
+    // whole chroma rows where the picture fits the format.
     AVFrame *band = m_view.get();
-    for (int plane = 0; plane < 4 && band->data[plane]; ++plane)
-        band->data[plane] += static_cast<ptrdiff_t>(skipped) * band->linesize[plane];
+    const int chromaShift = av_pix_fmt_desc_get(AVPixelFormat(band->format))->log2_chroma_h;
+    for (int plane = 0; plane < 4 && band->data[plane]; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        band->data[plane] += static_cast<ptrdiff_t>(chroma ? skipped >> chromaShift : skipped) * band->linesize[plane];
+    }
     band->height = rows;
     const bool read = reader(band);
     av_frame_unref(band);

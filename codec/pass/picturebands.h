@@ -7,11 +7,11 @@
 
 #include "framefilter.h"
 
-// Hands a picture to a reader turned upright and in an RGB format with one sample a pixel
-// in each plane (BGRA or planar GBR), a band of rows at a time from the top, so that
-// neither a turned copy nor a full-size RGB copy of a large picture has to exist: a worker
-// holding both needs four times the memory of the decoded picture, and a colour step's
-// linear-light copy eight. An upright picture already in the format is handed over whole.
+// Hands a picture to a reader turned upright and converted to a format, a band of rows at
+// a time from the top, so that neither a turned copy nor a full-size converted copy of a
+// large picture has to exist: a worker holding both a turned copy and BGRA needs four times
+// the memory of the decoded picture, and a colour step's linear-light copy eight. An
+// upright picture already in the format is handed over whole.
 class PictureBands
 {
 public:
@@ -24,6 +24,10 @@ public:
 
     // Whether the turn makes the picture's width of the source's height.
     static bool swapsSides(int rotation);
+    // Whether bands in the format can make the picture: a format whose chroma has half the
+    // rows needs bands of whole chroma rows, so an even number of rows turned upright.
+    static bool fits(AVPixelFormat format, const AVFrame *picture, int rotation);
+    AVPixelFormat format() const { return m_format; }
     // Filter steps that convert each band's colours after the turn, as ColourChain gives
     // them; none by default. Set before the first read.
     void setColours(const std::string &chain) { m_colours = chain; }

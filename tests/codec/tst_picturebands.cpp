@@ -153,10 +153,20 @@ private slots:
         QTest::addColumn<AVColorTransferCharacteristic>("transfer");
         QTest::addColumn<int>("rotation");
         QTest::addColumn<int>("width");
+        QTest::addColumn<AVPixelFormat>("source");
+        QTest::addColumn<int>("rows");
         QTest::addColumn<AVPixelFormat>("output");
-        QTest::newRow("P3 JPEG") << AVCOL_PRI_SMPTE432 << AVCOL_TRC_BT709 << 0 << 0 << AV_PIX_FMT_YUVJ420P;
-        QTest::newRow("HLG turned PNG") << AVCOL_PRI_BT2020 << AVCOL_TRC_ARIB_STD_B67 << 90 << 0 << AV_PIX_FMT_RGB24;
-        QTest::newRow("HLG resized GIF") << AVCOL_PRI_BT2020 << AVCOL_TRC_ARIB_STD_B67 << 180 << 96 << AV_PIX_FMT_BGRA;
+        const auto p3 = AVCOL_PRI_SMPTE432;
+        const auto sdr = AVCOL_TRC_BT709;
+        const auto hlg = AVCOL_TRC_ARIB_STD_B67;
+        const auto yuv420 = AV_PIX_FMT_YUV420P10LE;
+        QTest::newRow("P3 JPEG") << p3 << sdr << 0 << 0 << yuv420 << 150 << AV_PIX_FMT_YUVJ420P;
+        QTest::newRow("P3 JPEG turned 270") << p3 << sdr << 270 << 0 << yuv420 << 150 << AV_PIX_FMT_YUVJ420P;
+        // Bands of half the chroma rows cannot make an odd number of rows turned upside down.
+        QTest::newRow("P3 JPEG of odd rows turned 180")
+            << p3 << sdr << 180 << 0 << AV_PIX_FMT_YUV422P10LE << 151 << AV_PIX_FMT_YUVJ420P;
+        QTest::newRow("HLG turned PNG") << AVCOL_PRI_BT2020 << hlg << 90 << 0 << yuv420 << 150 << AV_PIX_FMT_RGB24;
+        QTest::newRow("HLG resized GIF") << AVCOL_PRI_BT2020 << hlg << 180 << 96 << yuv420 << 150 << AV_PIX_FMT_BGRA;
     }
 
     void colourBandsGiveTheWholeChainsPicture()
@@ -165,8 +175,10 @@ private slots:
         QFETCH(AVColorTransferCharacteristic, transfer);
         QFETCH(int, rotation);
         QFETCH(int, width);
+        QFETCH(AVPixelFormat, source);
+        QFETCH(int, rows);
         QFETCH(AVPixelFormat, output);
-        const FramePtr picture = noisePicture(AV_PIX_FMT_YUV420P10LE, 200, 150);
+        const FramePtr picture = noisePicture(source, 200, rows);
         QVERIFY(picture);
         const AVRational timeBase{1, 25};
         VideoParams params = FrameFilter::paramsOf(picture.get(), timeBase);
