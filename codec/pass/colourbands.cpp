@@ -22,15 +22,15 @@ bool ColourBands::convert(const FrameChains &chains, AVPixelFormat format, Order
     av_frame_move_ref(item.frame, m_picture.get());
     if (direct)
         return true;
-    if (!m_resize) {
+    if (!m_rest) {
         // One thread, as FramePass::convertPicture's: workers already run side by side.
-        m_resize = std::make_unique<FrameFilter>(1);
-        if (!m_resize->build(FrameFilter::paramsOf(item.frame, item.timeBase), chains.afterColoursChain(), format))
+        m_rest = std::make_unique<FrameFilter>(1);
+        if (!m_rest->build(FrameFilter::paramsOf(item.frame, item.timeBase), chains.afterColoursChain(), format))
             return false;
     }
-    if (!m_resize->transform(item.frame))
+    if (!m_rest->transform(item.frame))
         return false;
-    item.timeBase = m_resize->outputTimeBase();
+    item.timeBase = m_rest->outputTimeBase();
     return true;
 }
 

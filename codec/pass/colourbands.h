@@ -33,7 +33,7 @@ private:
 
     std::unique_ptr<PictureBands> m_bands;
     FramePtr m_picture;
-    std::unique_ptr<FrameFilter> m_resize;
+    std::unique_ptr<FrameFilter> m_rest; // the chain after the colour steps, on the upright picture
     // Pictures handed on are let go by whoever holds them last: the encoder may keep one.
     AVBufferPool *m_pool = nullptr;
     int m_poolSize = 0;
