@@ -85,8 +85,7 @@ private:
 
     // Takes the settings and runs open, once per job; a failed open leaves no source.
     bool openOnce(const EncodeSettings &settings, const std::function<bool()> &open);
-    // decoderThreads: the usual count, fewer for light content; heavyDecoderThreads, when
-    // more, for heavy content.
+    // decoderThreads: the counts for usual, light and heavy content.
     bool openSource(const std::string &src, bool needsPicture, const DecoderThreads &decoderThreads);
     void chooseSettings(const EncodeSettings &settings);
     bool openTrackSource(std::shared_ptr<Track> video);

@@ -37,7 +37,6 @@ struct Cut
     double spread = INFINITY;
 };
 
-
 // The weight and sums of a box's colours, all of them or those with one value of a channel.
 struct Totals
 {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pass/framechains.h"
+
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
@@ -129,8 +131,7 @@ FrameFilter *PictureBands::converterFor(const VideoParams &input, int rotation)
     converter->rotation = rotation;
     // Converted once turned, as a whole picture would be.
     const std::string turn = FrameFilter::rotationChain(rotation);
-    const std::string steps = turn.empty() || m_colours.empty() ? turn + m_colours : turn + "," + m_colours;
-    if (!converter->filter.build(input, FrameFilter::convertingAfter(steps), m_format))
+    if (!converter->filter.build(input, FrameFilter::convertingAfter(FrameChains::chained(turn, m_colours)), m_format))
         return nullptr;
     m_converters.push_back(std::move(converter));
     return &m_converters.back()->filter;

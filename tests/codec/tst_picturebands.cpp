@@ -74,8 +74,8 @@ QByteArray planesOf(const AVFrame *picture)
     return planes;
 }
 
-// The largest difference of two pictures' samples, with where it is, or "" when none
-// passes `most`.
+// The first sample of two pictures that differs by more than `most`, with where it is;
+// "" when none does.
 QString worstDifference(const QByteArray &got, const QByteArray &wanted, int most)
 {
     for (int i = 0; i < got.size(); ++i) {
