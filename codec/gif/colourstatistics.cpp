@@ -90,20 +90,25 @@ Cut bestCutAlong(const Slices &slices, const Totals &whole, int axis)
     return best;
 }
 
-// The totals of the box's colours by each channel's value.
-void tally(const std::vector<Ref> &refs, Box &box)
+// Adds the colours' totals by each channel's value to `slices`.
+void tallyInto(const Ref *begin, const Ref *end, ChannelSlices &slices)
 {
-    box.slices = std::make_unique<ChannelSlices>();
-    ChannelSlices &slices = *box.slices;
-    for (size_t i = box.start; i < box.start + box.len; ++i) {
-        const auto count = double(refs[i].count);
-        const int values[3] = {channel(refs[i].colour, 0), channel(refs[i].colour, 1), channel(refs[i].colour, 2)};
+    for (const Ref *ref = begin; ref != end; ++ref) {
+        const auto count = double(ref->count);
+        const int values[3] = {channel(ref->colour, 0), channel(ref->colour, 1), channel(ref->colour, 2)};
         const Totals one{count,
                          {count * values[0], count * values[1], count * values[2]},
                          count * double(values[0] * values[0] + values[1] * values[1] + values[2] * values[2])};
         for (size_t axis = 0; axis < 3; ++axis)
             slices[axis][size_t(values[axis])].add(one);
     }
+}
+
+// The totals of the box's colours by each channel's value.
+void tally(const std::vector<Ref> &refs, Box &box)
+{
+    box.slices = std::make_unique<ChannelSlices>();
+    tallyInto(refs.data() + box.start, refs.data() + box.start + box.len, *box.slices);
 }
 
 // The box's mean colour and where cutting it takes the most spread away: between two
@@ -173,9 +178,10 @@ void split(std::vector<Ref> &refs, std::vector<Box> &boxes, size_t index)
     boxes.push_back(std::move(upper));
 }
 
-// The colours counted, in colour order. Sixteen million counters are read twice, each
-// part of them on a core of its own.
-std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint32_t>> &counts)
+// The colours counted, in colour order, and their totals. Sixteen million counters are
+// read twice, each part of them on a core of its own, which also tallies its colours:
+// every total is a whole number, so adding the parts' rounds nothing.
+std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint32_t>> &counts, ChannelSlices &totals)
 {
     const int parts = OrderedWorkers::defaultThreads(8);
     const size_t step = (kColours + size_t(parts) - 1) / size_t(parts);
@@ -191,13 +197,20 @@ std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint32_t>> &counts)
     for (int part = 0; part < parts; ++part)
         starts[size_t(part) + 1] += starts[size_t(part)];
     std::vector<Ref> refs(starts.back());
+    std::vector<ChannelSlices> partTotals(static_cast<size_t>(parts));
     runSideBySide(parts, [&](int part) {
         const size_t begin = size_t(part) * step;
-        Ref *next = refs.data() + starts[size_t(part)];
+        Ref *const first = refs.data() + starts[size_t(part)];
+        Ref *next = first;
         for (size_t colour = begin; colour < std::min(kColours, begin + step); ++colour)
             if (const uint64_t count = countAt(colour))
                 *next++ = {uint32_t(colour), count};
+        tallyInto(first, next, partTotals[size_t(part)]);
     });
+    for (const ChannelSlices &part : partTotals)
+        for (size_t axis = 0; axis < 3; ++axis)
+            for (size_t value = 0; value < 256; ++value)
+                totals[axis][value].add(part[axis][value]);
     return refs;
 }
 
@@ -272,16 +285,16 @@ bool ColourStatistics::makePalette(AVFrame *palette)
 {
     if (!m_counts)
         return false;
-    std::vector<Ref> refs = usedColours(*m_counts);
+    Box whole;
+    whole.slices = std::make_unique<ChannelSlices>();
+    std::vector<Ref> refs = usedColours(*m_counts, *whole.slices);
     // The counters are done with: the cut needs their memory for sorting.
     m_counts.reset();
     if (refs.empty())
         return false;
     std::vector<Box> boxes;
     boxes.reserve(kMostBoxes);
-    Box whole;
     whole.len = refs.size();
-    tally(refs, whole);
     describe(whole);
     boxes.push_back(std::move(whole));
     for (int next = whole.len > 1 ? 0 : -1; next >= 0; next = nextBoxToSplit(boxes))
