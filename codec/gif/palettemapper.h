@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gif/hugepagearray.h"
-#include "gif/picturepool.h"
+#include "picturepool.h"
 
 extern "C" {
 #include <libavutil/frame.h>

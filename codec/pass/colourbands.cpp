@@ -7,11 +7,6 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-ColourBands::~ColourBands()
-{
-    av_buffer_pool_uninit(&m_pool);
-}
-
 bool ColourBands::convert(const FrameChains &chains, AVPixelFormat format, OrderedWorkers::Item &item)
 {
     // Without a resize the bands come in the output format, where they can make the picture.
@@ -75,14 +70,9 @@ bool ColourBands::takePicture(AVPixelFormat format, int width, int height)
     const int size = av_image_get_buffer_size(format, rowWidth, height, kAlign);
     if (size <= 0)
         return false;
-    if (!m_pool || m_poolSize != size) {
-        av_buffer_pool_uninit(&m_pool);
-        m_pool = av_buffer_pool_init(size_t(size), nullptr);
-        m_poolSize = size;
-    }
     m_picture.reset(av_frame_alloc());
     AVFrame *picture = m_picture.get();
-    if (!picture || !m_pool || !(picture->buf[0] = av_buffer_pool_get(m_pool)))
+    if (!picture || !(picture->buf[0] = m_pool.take(size_t(size))))
         return false;
     picture->format = format;
     picture->width = width;

@@ -5,8 +5,8 @@
 #include "framefilter.h"
 #include "orderedworkers.h"
 #include "pass/picturebands.h"
+#include "picturepool.h"
 
-struct AVBufferPool;
 class FrameChains;
 
 // A worker's chain for a movie with colour steps. The turn and the colour steps run a band
@@ -17,11 +17,6 @@ class FrameChains;
 class ColourBands
 {
 public:
-    ColourBands() = default;
-    ~ColourBands();
-    ColourBands(const ColourBands &) = delete;
-    ColourBands &operator=(const ColourBands &) = delete;
-
     // As FramePass::convertPicture with the chains' worker chain: the item's frame becomes
     // the picture converted to format.
     bool convert(const FrameChains &chains, AVPixelFormat format, OrderedWorkers::Item &item);
@@ -35,6 +30,5 @@ private:
     FramePtr m_picture;
     std::unique_ptr<FrameFilter> m_rest; // the chain after the colour steps, on the upright picture
     // Pictures handed on are let go by whoever holds them last: the encoder may keep one.
-    AVBufferPool *m_pool = nullptr;
-    int m_poolSize = 0;
+    PicturePool m_pool;
 };

@@ -1,4 +1,4 @@
-#include "gif/picturepool.h"
+#include "picturepool.h"
 
 #include <new>
 #include <vector>
