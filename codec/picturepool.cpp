@@ -4,6 +4,7 @@
 #include <vector>
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
 }
 
@@ -47,6 +48,21 @@ AVBufferRef *PicturePool::take(size_t bytes)
         av_free(data);
     }
     return buffer;
+}
+
+bool PicturePool::takePicture(AVFrame *picture, AVPixelFormat format, int width, int height)
+{
+    constexpr int kAlign = 64;
+    const int rowWidth = FFALIGN(width, kAlign);
+    const int size = av_image_get_buffer_size(format, rowWidth, height, kAlign);
+    if (size <= 0 || !(picture->buf[0] = take(size_t(size))))
+        return false;
+    picture->format = format;
+    picture->width = width;
+    picture->height = height;
+    return av_image_fill_arrays(picture->data, picture->linesize, picture->buf[0]->data, format, rowWidth, height,
+                                kAlign)
+           >= 0;
 }
 
 void PicturePool::giveBack(void *opaque, uint8_t *data)

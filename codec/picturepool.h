@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavutil/buffer.h>
+#include <libavutil/frame.h>
 }
 
 // Buffers of one size for pictures made anew for every frame and freed on other threads:
@@ -22,6 +23,8 @@ public:
 
     // Null when out of memory. Buffers of another size start a new pool.
     AVBufferRef *take(size_t bytes);
+    // Gives an empty picture a buffer for its format and size, rows aligned for SIMD.
+    bool takePicture(AVFrame *picture, AVPixelFormat format, int width, int height);
 
 private:
     struct Spares;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "widerwhereallowed.h"
+
 extern "C" {
 #include <libavutil/mastering_display_metadata.h>
 }
@@ -35,14 +37,6 @@ double peakOf(const AVFrame *picture)
     }
     return picture->color_trc == AVCOL_TRC_SMPTE2084 ? 100.0 : 10.0;
 }
-
-// The dynamic loader runs a clone's resolver before ThreadSanitizer's runtime is up, which
-// crashes its builds at start; they take the plain loop.
-#ifdef __SANITIZE_THREAD__
-#define WIDER_WHERE_ALLOWED
-#else
-#define WIDER_WHERE_ALLOWED __attribute__((target_clones("avx2", "default")))
-#endif
 
 // One row's three planes; the loop vectorises, wider where the processor allows.
 // clang-format off

@@ -65,19 +65,6 @@ bool ColourBands::gather(const FrameChains &chains, AVPixelFormat format, const 
 
 bool ColourBands::takePicture(AVPixelFormat format, int width, int height)
 {
-    constexpr int kAlign = 64;
-    const int rowWidth = FFALIGN(width, kAlign);
-    const int size = av_image_get_buffer_size(format, rowWidth, height, kAlign);
-    if (size <= 0)
-        return false;
     m_picture.reset(av_frame_alloc());
-    AVFrame *picture = m_picture.get();
-    if (!picture || !(picture->buf[0] = m_pool.take(size_t(size))))
-        return false;
-    picture->format = format;
-    picture->width = width;
-    picture->height = height;
-    return av_image_fill_arrays(picture->data, picture->linesize, picture->buf[0]->data, format, rowWidth, height,
-                                kAlign)
-           >= 0;
+    return m_picture && m_pool.takePicture(m_picture.get(), format, width, height);
 }

@@ -35,7 +35,9 @@ bool startsAtEnd(int rotation)
 
 } // namespace
 
-PictureBands::PictureBands(AVPixelFormat format) : m_format(format), m_view(av_frame_alloc()) {}
+PictureBands::PictureBands(AVPixelFormat format)
+    : m_format(format), m_view(av_frame_alloc()), m_written(av_frame_alloc())
+{}
 
 bool PictureBands::swapsSides(int rotation)
 {
@@ -55,7 +57,8 @@ bool PictureBands::read(const AVFrame *picture, AVRational timeBase, int rotatio
 {
     if (picture->format == m_format && rotation == 0 && m_colours.empty())
         return reader(picture);
-    if (!m_view || !cutsIntoBands(av_pix_fmt_desc_get(AVPixelFormat(picture->format))) || !fits(m_format, picture, rotation))
+    if (!m_view || !m_written || !cutsIntoBands(av_pix_fmt_desc_get(AVPixelFormat(picture->format)))
+        || !fits(m_format, picture, rotation))
         return false;
     // Strips are cut from the source's first row or column on, so each starts on a whole
     // chroma sample; the turn decides in which order they make the picture's bands.
@@ -103,18 +106,41 @@ bool PictureBands::convertStrip(const AVFrame *picture, AVRational timeBase, int
 
 bool PictureBands::readBand(int skipped, int rows, const Reader &reader)
 {
-    // The band is a view into the converted strip, without its margins. The margins are
-    // whole chroma rows where the picture fits the format.
-    AVFrame *band = m_view.get();
-    const int chromaShift = av_pix_fmt_desc_get(AVPixelFormat(band->format))->log2_chroma_h;
-    for (int plane = 0; plane < 4 && band->data[plane]; ++plane) {
-        const bool chroma = plane == 1 || plane == 2;
-        band->data[plane] += static_cast<ptrdiff_t>(chroma ? skipped >> chromaShift : skipped) * band->linesize[plane];
-    }
-    band->height = rows;
-    const bool read = reader(band);
-    av_frame_unref(band);
+    AVFrame *strip = m_view.get();
+    const AVFrame *band = strip->format == m_format ? withoutMargins(strip, skipped, rows) : written(strip, skipped, rows);
+    const bool read = band && reader(band);
+    av_frame_unref(strip);
     return read;
+}
+
+const AVFrame *PictureBands::withoutMargins(AVFrame *strip, int skipped, int rows)
+{
+    // The band is a view into the converted strip. The margins are whole chroma rows where
+    // the picture fits the format.
+    const int chromaShift = av_pix_fmt_desc_get(AVPixelFormat(strip->format))->log2_chroma_h;
+    for (int plane = 0; plane < 4 && strip->data[plane]; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        strip->data[plane] += static_cast<ptrdiff_t>(chroma ? skipped >> chromaShift : skipped) * strip->linesize[plane];
+    }
+    strip->height = rows;
+    return strip;
+}
+
+const AVFrame *PictureBands::written(const AVFrame *strip, int skipped, int rows)
+{
+    AVFrame *band = m_written.get();
+    av_frame_unref(band);
+    // Our own rows read the margins too. Every band's buffer is as large as the tallest
+    // band's, so that the pool reuses it.
+    if (av_frame_copy_props(band, strip) < 0 || !m_pool.takePicture(band, m_format, strip->width, kBandRows))
+        return nullptr;
+    band->height = rows;
+    return m_writer.write(strip, skipped, band) ? band : nullptr;
+}
+
+AVPixelFormat PictureBands::convertedFormat() const
+{
+    return !m_colours.empty() && PlanarRgbRows::writes(m_format) ? AV_PIX_FMT_GBRP : m_format;
 }
 
 FrameFilter *PictureBands::converterFor(const VideoParams &input, int rotation)
@@ -131,7 +157,8 @@ FrameFilter *PictureBands::converterFor(const VideoParams &input, int rotation)
     converter->rotation = rotation;
     // Converted once turned, as a whole picture would be.
     const std::string turn = FrameFilter::rotationChain(rotation);
-    if (!converter->filter.build(input, FrameFilter::convertingAfter(FrameChains::chained(turn, m_colours)), m_format))
+    if (!converter->filter.build(input, FrameFilter::convertingAfter(FrameChains::chained(turn, m_colours)),
+                                   convertedFormat()))
         return nullptr;
     m_converters.push_back(std::move(converter));
     return &m_converters.back()->filter;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "framefilter.h"
+#include "pass/planarrgbrows.h"
+#include "picturepool.h"
 
 // Hands a picture to a reader turned upright and converted to a format, a band of rows at
 // a time from the top, so that neither a turned copy nor a full-size converted copy of a
@@ -39,6 +41,12 @@ private:
     bool convertStrip(const AVFrame *picture, AVRational timeBase, int rotation, int first, int size);
     bool readBand(int skipped, int rows, const Reader &reader);
     FrameFilter *converterFor(const VideoParams &input, int rotation);
+    // The format the converters give: the colour steps' planar RGB where our own rows
+    // make the format from it.
+    AVPixelFormat convertedFormat() const;
+    // The strip's rows from skipped on, as they are or written in the format by our own rows.
+    const AVFrame *withoutMargins(AVFrame *strip, int skipped, int rows);
+    const AVFrame *written(const AVFrame *strip, int skipped, int rows);
 
     struct Converter
     {
@@ -50,4 +58,7 @@ private:
     const AVPixelFormat m_format;
     std::string m_colours;
     FramePtr m_view;
+    FramePtr m_written;
+    PlanarRgbRows m_writer;
+    PicturePool m_pool;
 };

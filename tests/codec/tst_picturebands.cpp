@@ -2,6 +2,7 @@
 #include "pass/colourchain.h"
 #include "pass/framepass.h"
 #include "pass/picturebands.h"
+#include "pass/planarrgbrows.h"
 #include "testhome.h"
 
 #include <QByteArray>
@@ -52,6 +53,19 @@ FramePtr noisePicture(AVPixelFormat format, int width, int height)
             }
     }
     return frame;
+}
+
+// The picture written in the format by our own rows from planar RGB.
+FramePtr writtenWhole(const AVFrame *rgb, AVPixelFormat format)
+{
+    FramePtr written(av_frame_alloc());
+    written->format = format;
+    written->width = rgb->width;
+    written->height = rgb->height;
+    PlanarRgbRows writer;
+    if (av_frame_get_buffer(written.get(), 0) < 0 || !writer.write(rgb, 0, written.get()))
+        return nullptr;
+    return written;
 }
 
 // One plane's rows, added to `rows`.
@@ -156,17 +170,23 @@ private slots:
         QTest::addColumn<AVPixelFormat>("source");
         QTest::addColumn<int>("rows");
         QTest::addColumn<AVPixelFormat>("output");
+        // Whether the bands' picture comes from the colour steps' RGB by our own rows, not
+        // the scaler, so that the whole picture is to be made that way too.
+        QTest::addColumn<bool>("ownRows");
         const auto p3 = AVCOL_PRI_SMPTE432;
         const auto sdr = AVCOL_TRC_BT709;
         const auto hlg = AVCOL_TRC_ARIB_STD_B67;
         const auto yuv420 = AV_PIX_FMT_YUV420P10LE;
-        QTest::newRow("P3 JPEG") << p3 << sdr << 0 << 0 << yuv420 << 150 << AV_PIX_FMT_YUVJ420P;
-        QTest::newRow("P3 JPEG turned 270") << p3 << sdr << 270 << 0 << yuv420 << 150 << AV_PIX_FMT_YUVJ420P;
+        QTest::newRow("P3 JPEG") << p3 << sdr << 0 << 0 << yuv420 << 150 << AV_PIX_FMT_YUVJ420P << true;
+        QTest::newRow("P3 JPEG turned 270") << p3 << sdr << 270 << 0 << yuv420 << 150 << AV_PIX_FMT_YUVJ420P << true;
         // Bands of half the chroma rows cannot make an odd number of rows turned upside down.
         QTest::newRow("P3 JPEG of odd rows turned 180")
-            << p3 << sdr << 180 << 0 << AV_PIX_FMT_YUV422P10LE << 151 << AV_PIX_FMT_YUVJ420P;
-        QTest::newRow("HLG turned PNG") << AVCOL_PRI_BT2020 << hlg << 90 << 0 << yuv420 << 150 << AV_PIX_FMT_RGB24;
-        QTest::newRow("HLG resized GIF") << AVCOL_PRI_BT2020 << hlg << 180 << 96 << yuv420 << 150 << AV_PIX_FMT_BGRA;
+            << p3 << sdr << 180 << 0 << AV_PIX_FMT_YUV422P10LE << 151 << AV_PIX_FMT_YUVJ420P << false;
+        QTest::newRow("P3 GIF turned 90") << p3 << sdr << 90 << 0 << yuv420 << 150 << AV_PIX_FMT_BGRA << true;
+        QTest::newRow("HLG turned PNG")
+            << AVCOL_PRI_BT2020 << hlg << 90 << 0 << yuv420 << 150 << AV_PIX_FMT_RGB24 << false;
+        QTest::newRow("HLG resized GIF")
+            << AVCOL_PRI_BT2020 << hlg << 180 << 96 << yuv420 << 150 << AV_PIX_FMT_BGRA << false;
     }
 
     void colourBandsGiveTheWholeChainsPicture()
@@ -178,6 +198,7 @@ private slots:
         QFETCH(AVPixelFormat, source);
         QFETCH(int, rows);
         QFETCH(AVPixelFormat, output);
+        QFETCH(bool, ownRows);
         const FramePtr picture = noisePicture(source, 200, rows);
         QVERIFY(picture);
         const AVRational timeBase{1, 25};
@@ -190,7 +211,9 @@ private slots:
         FramePtr expected(av_frame_clone(picture.get()));
         std::unique_ptr<FrameFilter> whole;
         OrderedWorkers::Item wholeItem{expected.get(), nullptr, timeBase, {}};
-        QVERIFY(FramePass::convertPicture(whole, chains.workerChain(), output, wholeItem));
+        QVERIFY(FramePass::convertPicture(whole, chains.workerChain(), ownRows ? AV_PIX_FMT_GBRP : output, wholeItem));
+        if (ownRows)
+            expected = writtenWhole(expected.get(), output);
 
         ColourBands bands;
         // Twice, as a worker reuses its picture and converters for every frame.
@@ -204,6 +227,47 @@ private slots:
             const QString worst = worstDifference(planesOf(converted.get()), planesOf(expected.get()), 0);
             QVERIFY2(worst.isEmpty(), qPrintable(worst));
         }
+    }
+
+    void ownRowsAgreeWithTheScaler_data()
+    {
+        QTest::addColumn<AVPixelFormat>("output");
+        QTest::addColumn<int>("most");
+        // Rounded in other steps than the scaler rounds.
+        QTest::newRow("JPEG") << AV_PIX_FMT_YUVJ420P << 1;
+        QTest::newRow("BGRA") << AV_PIX_FMT_BGRA << 0;
+    }
+
+    // Our rows must write the colours the scaler writes from the same RGB: the right
+    // weights on the right planes and rows, pure colours clipped. (Of an odd size, the scaler's
+    // chroma drifts from the pixels it stands for.)
+    void ownRowsAgreeWithTheScaler()
+    {
+        QFETCH(AVPixelFormat, output);
+        QFETCH(int, most);
+        FramePtr rgb(av_frame_alloc());
+        rgb->format = AV_PIX_FMT_GBRP;
+        rgb->width = 156;
+        rgb->height = 8;
+        QVERIFY(av_frame_get_buffer(rgb.get(), 0) >= 0);
+        for (int y = 0; y < rgb->height; ++y)
+            for (int x = 0; x < rgb->width; ++x) {
+                // Smooth slopes, and pure blue and red at the ends, where chroma rounds to 256.
+                const bool ends = x < 6 || x >= 150;
+                const auto set = [&](int plane, int value) { rgb->data[plane][y * rgb->linesize[plane] + x] = uint8_t(value); };
+                set(0, ends ? 0 : 40 + y * 20);                     // green
+                set(1, x < 6 ? 255 : ends ? 0 : x * 255 / 156);     // blue
+                set(2, x >= 150 ? 255 : ends ? 0 : 230 - x);        // red
+            }
+        const FramePtr written = writtenWhole(rgb.get(), output);
+        QVERIFY(written);
+
+        FrameFilter scaler;
+        QVERIFY(scaler.build(FrameFilter::paramsOf(rgb.get(), {1, 25}), "", output));
+        FramePtr expected(av_frame_clone(rgb.get()));
+        QVERIFY(scaler.transform(expected.get()));
+        const QString worst = worstDifference(planesOf(written.get()), planesOf(expected.get()), most);
+        QVERIFY2(worst.isEmpty(), qPrintable(worst));
     }
 };
 
