@@ -41,11 +41,13 @@ FullRangePicture::~FullRangePicture()
 
 bool FullRangePicture::takes(AVPixelFormat format)
 {
-    return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+    return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P || format == ScalerDepthTables::kSource;
 }
 
 AVFrame *FullRangePicture::of(AVFrame *frame)
 {
+    if (frame->format == ScalerDepthTables::kSource)
+        return inEightBits(frame);
     if (frame->format == AV_PIX_FMT_YUVJ420P || frame->color_range == AVCOL_RANGE_JPEG)
         return frame;
     if (frame->format != AV_PIX_FMT_YUV420P)
@@ -61,6 +63,15 @@ AVFrame *FullRangePicture::of(AVFrame *frame)
     if (!makeStretched(frame->width, frame->height))
         return nullptr;
     stretch(frame, m_stretched);
+    return m_stretched;
+}
+
+AVFrame *FullRangePicture::inEightBits(const AVFrame *frame)
+{
+    if (!m_depth.makeFor(frame->color_range) || !makeStretched(frame->width, frame->height))
+        return nullptr;
+    m_depth.convert(frame, m_stretched);
+    m_stretched->pts = frame->pts;
     return m_stretched;
 }
 

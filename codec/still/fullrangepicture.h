@@ -3,13 +3,16 @@
 #include <array>
 #include <cstdint>
 
+#include "still/scalerdepthtables.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 }
 
-// 8-bit 4:2:0 pictures in the full range JPEG codes. A studio-range picture is stretched
-// through a table per plane, in place or into a frame kept for the next one: a general
-// conversion costs several times more for the same samples.
+// 4:2:0 pictures in the 8-bit full range JPEG codes. An 8-bit studio-range picture is
+// stretched through a table per plane, in place or into a frame kept for the next one; a
+// 10-bit one comes down through the scaler's own results: a general conversion costs
+// several times more for the same samples.
 class FullRangePicture
 {
 public:
@@ -27,9 +30,11 @@ public:
 private:
     // Gives m_stretched the size, keeping its buffer when it has it.
     bool makeStretched(int width, int height);
+    AVFrame *inEightBits(const AVFrame *frame);
     void stretch(const AVFrame *studio, AVFrame *full) const;
 
     std::array<uint8_t, 256> m_luma;
     std::array<uint8_t, 256> m_chroma;
+    ScalerDepthTables m_depth;
     AVFrame *m_stretched = nullptr;
 };

@@ -69,7 +69,7 @@ bool StillEncoder::openFfmpeg(AVCodecID codec, int width, int height, AVPixelFor
     m_packet = av_packet_alloc();
     if (!m_context || !m_packet)
         return false;
-    if (codec == AV_CODEC_ID_MJPEG && format == AV_PIX_FMT_YUV420P) {
+    if (codec == AV_CODEC_ID_MJPEG && format != AV_PIX_FMT_YUVJ420P && FullRangePicture::takes(format)) {
         m_fullRange = std::make_unique<FullRangePicture>();
         format = AV_PIX_FMT_YUVJ420P;
     }
