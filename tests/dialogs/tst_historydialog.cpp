@@ -101,14 +101,15 @@ QString file(const QString &path, const QByteArray &bytes = "bytes")
 }
 
 // The tree below root as lstat sees it (kind, size, link target), without the history file,
-// which is checked through the store.
+// which is checked through the store. The store saves it on a thread of its own through a
+// temporary file beside it ("History.xml.XXXXXX"), which a snapshot may catch.
 QMap<QString, QString> snapshot(const QString &root)
 {
     QMap<QString, QString> tree;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
-        if (info.fileName() != "History.xml")
+        if (!info.fileName().startsWith("History.xml"))
             tree.insert(info.filePath(), QString("%1 %2 %3").arg(info.isDir()).arg(info.size()).arg(info.symLinkTarget()));
     }
     return tree;
