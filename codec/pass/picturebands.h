@@ -44,7 +44,8 @@ private:
     // The format the converters give: the colour steps' planar RGB where our own rows
     // make the format from it.
     AVPixelFormat convertedFormat() const;
-    // The strip's rows from skipped on, as they are or written in the format by our own rows.
+    // The strip's band of rows from skipped on: a view of the strip where the converter gave
+    // the format, else the band written in it by our own rows.
     const AVFrame *withoutMargins(AVFrame *strip, int skipped, int rows);
     const AVFrame *written(const AVFrame *strip, int skipped, int rows);
 

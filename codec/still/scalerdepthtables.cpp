@@ -62,10 +62,11 @@ bool ScalerDepthTables::makeFor(AVColorRange range)
         || !scaler.transform(picture.get()) || picture->format != AV_PIX_FMT_YUVJ420P)
         return false;
     m_fullRange = fullRange;
-    return read(picture.get());
+    read(picture.get());
+    return true;
 }
 
-bool ScalerDepthTables::read(const AVFrame *converted)
+void ScalerDepthTables::read(const AVFrame *converted)
 {
     m_tables.resize(size_t(3 * kPhases * kPhases * kValues));
     const auto entry = [&](int plane, int x, int y, int value) -> uint8_t & {
@@ -81,7 +82,6 @@ bool ScalerDepthTables::read(const AVFrame *converted)
         for (int y = 0; y < kHeight / 2; ++y)
             for (int x = 0; x < kWidth / 2; ++x)
                 entry(plane, x, y, chromaValue(x, y)) = sample(plane, x, y);
-    return true;
 }
 
 const uint8_t *ScalerDepthTables::tableOf(int plane, int row) const

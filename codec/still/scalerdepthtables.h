@@ -28,7 +28,8 @@ private:
     static constexpr int kPhases = 8;
     // A plane's table for a row's place: each value's results at each column's place.
     const uint8_t *tableOf(int plane, int row) const;
-    bool read(const AVFrame *converted);
+    // Fills the tables from the scaler's picture of every value.
+    void read(const AVFrame *converted);
 
     std::vector<uint8_t> m_tables;
     bool m_fullRange = false;
