@@ -137,16 +137,19 @@ void PlanarRgbRows::writeJpegColours(const AVFrame *rgb, int first, AVFrame *pic
     m_rowSize = (rgb->width + 1) / 2;
     m_rows.resize(size_t(2 * kTaps * m_rowSize));
     m_held.fill(-1);
-    for (int row = 0; row < (picture->height + 1) / 2; ++row)
-        for (int plane = 1; plane <= 2; ++plane) {
-            const int16_t *rows[kTaps];
-            for (int tap = 0; tap < kTaps; ++tap)
-                rows[tap] = rowChroma(rgb, std::clamp(first + 2 * row - 3 + tap, 0, rgb->height - 1), plane);
-            filterRows(rows, lineOf(picture, plane, row), m_rowSize);
+    for (int row = 0; row < (picture->height + 1) / 2; ++row) {
+        const int16_t *blue[kTaps];
+        const int16_t *red[kTaps];
+        for (int tap = 0; tap < kTaps; ++tap) {
+            blue[tap] = rowChroma(rgb, std::clamp(first + 2 * row - 3 + tap, 0, rgb->height - 1));
+            red[tap] = blue[tap] + m_rowSize;
         }
+        filterRows(blue, lineOf(picture, 1, row), m_rowSize);
+        filterRows(red, lineOf(picture, 2, row), m_rowSize);
+    }
 }
 
-const int16_t *PlanarRgbRows::rowChroma(const AVFrame *rgb, int y, int plane)
+const int16_t *PlanarRgbRows::rowChroma(const AVFrame *rgb, int y)
 {
     // Eight rows in a row fill every slot once.
     const int slot = y % kTaps;
@@ -155,5 +158,5 @@ const int16_t *PlanarRgbRows::rowChroma(const AVFrame *rgb, int y, int plane)
         writeRowChroma(rowOf(rgb, y), blue, blue + m_rowSize, rgb->width);
         m_held[size_t(slot)] = y;
     }
-    return plane == 1 ? blue : blue + m_rowSize;
+    return blue;
 }

@@ -24,8 +24,9 @@ public:
 
 private:
     void writeJpegColours(const AVFrame *rgb, int first, AVFrame *picture);
-    // Row y's chroma at half width, before the filter across rows.
-    const int16_t *rowChroma(const AVFrame *rgb, int y, int plane);
+    // Row y's chroma at half width, before the filter across rows: blue, then red m_rowSize
+    // samples on.
+    const int16_t *rowChroma(const AVFrame *rgb, int y);
 
     static constexpr int kTaps = 8;
     // The last kTaps rows' chroma, each slot holding both planes; which row each holds.
