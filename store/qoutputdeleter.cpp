@@ -1,9 +1,9 @@
 #include "qoutputdeleter.h"
 
-#include "dialogslog.h"
 #include "qconverteroperate.h"
 #include "qianyutil.h"
 #include "qoutputidentity.h"
+#include "storelog.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +101,7 @@ bool QOutputDeleter::isProtected(const QString &path)
 
 QOutputDeleter::Result QOutputDeleter::refuse(const QString &path, const QString &why)
 {
-    qCWarning(lcDialogs) << "refused to delete" << path << "-" << why;
+    qCWarning(lcStore) << "refused to delete" << path << "-" << why;
     return Refused;
 }
 
@@ -141,7 +141,7 @@ QOutputDeleter::Result QOutputDeleter::deleteOutput(const QString &path, const Q
     if (!info.exists())
         return Absent;
     if (QOutputIdentity::of(info.filePath()) != identity) {
-        qCWarning(lcDialogs) << "kept" << path << "- it changed since it was written";
+        qCWarning(lcStore) << "kept" << path << "- it changed since it was written";
         return Changed;
     }
     const QString kind = kindRefusal(info);
@@ -153,7 +153,7 @@ QOutputDeleter::Result QOutputDeleter::deleteOutput(const QString &path, const Q
 QOutputDeleter::Result QOutputDeleter::deleteFile(const QFileInfo &info, qint64 &removedBytes)
 {
     if (!removeCounted(info, removedBytes))
-        qCWarning(lcDialogs) << "could not delete" << info.filePath();
+        qCWarning(lcStore) << "could not delete" << info.filePath();
     return QFileInfo::exists(info.filePath()) ? Remained : Deleted;
 }
 
@@ -162,11 +162,11 @@ QOutputDeleter::Result QOutputDeleter::deleteFolder(const QString &path, qint64 
     const QFileInfoList stills = QOutputIdentity::stillsOf(path);
     for (const QFileInfo &entry : stills) {
         if (!removeCounted(entry, removedBytes))
-            qCWarning(lcDialogs) << "could not delete" << entry.filePath();
+            qCWarning(lcStore) << "could not delete" << entry.filePath();
     }
     // Succeeds only when nothing but the stills was there.
     if (!remove(path, true))
-        qCWarning(lcDialogs) << "kept the folder" << path << "- it holds other files";
+        qCWarning(lcStore) << "kept the folder" << path << "- it holds other files";
     if (!QFileInfo::exists(path))
         return Deleted;
     const bool stillsGone = !stills.isEmpty() && QOutputIdentity::stillsOf(path).isEmpty();
