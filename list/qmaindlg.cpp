@@ -1,5 +1,6 @@
 #include "qmaindlg.h"
 
+#include "conversionbatch.h"
 #include "listlog.h"
 #include "qconverterprogresswgt.h"
 #include "qformatdlg.h"
@@ -89,7 +90,9 @@ QMainDlg::~QMainDlg()
     if (m_walkRun)
         m_walkRun->stop = true;
     WaitThreadFinished();
-    m_converterTimer->stop();
+    // Nothing starts from here and nobody hears of the stop: the window may be going too.
+    m_batch->blockSignals(true);
+    m_batch->abandon();
     // The focus the rows' buttons give back as they go must not mark a row already freed.
     scrollArea->removeEventFilter(this);
     for (VideoConvertBar *bar : m_allBarList) {
@@ -98,8 +101,6 @@ QMainDlg::~QMainDlg()
     }
     m_allBarList.clear();
     m_showBarList.clear();
-    m_convertList.clear();
-    m_convertingList.clear();
     queue()->ClearItems();
     ZvVideoConvertItem::releasePathList();
     delete m_playDlg;
@@ -180,8 +181,7 @@ void QMainDlg::Init()
     connect(scrollArea, &QScrollAreaFrameSelection::emitScrollBarShow, this, &QMainDlg::ScrollBarShow);
 
     setAcceptDrops(true);
-    m_converterTimer = new QTimer(this);
-    connect(m_converterTimer, &QTimer::timeout, this, &QMainDlg::OnConverterTimer);
+    InitBatch();
 }
 
 void QMainDlg::retranslateUi()
@@ -257,7 +257,7 @@ void QMainDlg::dragEnterEvent(QDragEnterEvent *event)
 void QMainDlg::dropEvent(QDropEvent *event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || m_bConverting)
+    if (urls.isEmpty() || isConverting())
         return;
     m_dropPathList.clear();
     for (const QUrl &url : urls)

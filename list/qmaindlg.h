@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 
+class BatchJob;
+class ConversionBatch;
 class QAction;
 class QKeyEvent;
 class QConverterProgressWgt;
@@ -53,9 +55,7 @@ public:
     QZVMenu *contextMenu() const { return m_menu; }
     // True while a batch runs; imports, drops and the list commands wait until it ends.
     bool isConverting() const { return m_bConverting; }
-    // A held batch starts no further row; the running one goes on.
-    void setBatchHeld(bool held) { m_bBatchHeld = held; }
-    bool isBatchHeld() const { return m_bBatchHeld; }
+    ConversionBatch *batch() const { return m_batch; }
     // Brings every process-wide value of the list and its dialogs back to its start, so
     // that one test process can build several panes.
     static void resetStaticsForTests();
@@ -154,6 +154,7 @@ private:
     void Init();
     void InitMenu();
     void InitKeys();
+    void InitBatch();
     // The keyboard in the focused list: the current row is the one last pressed or
     // reached by the keys, the anchor where a Shift selection starts.
     bool onListKey(const QKeyEvent *event);
@@ -180,9 +181,9 @@ private:
     void startBatch(const QList<VideoConvertBar *> &rows);
     void setConverting(bool converting);
     void showPlayFile(VideoConvertBar *bar);
+    void onJobConverted(BatchJob *job);
     void saveHistory(VideoConvertBar *bar);
-    void runAfterBatchAction();
-    void reportBatchFailures();
+    void reportBatchFailures(const QStringList &failures);
 
     QVBoxLayout *m_verticalLayout = nullptr;
     QScrollAreaFrameSelection *scrollArea = nullptr;
@@ -194,15 +195,12 @@ private:
 
     QList<VideoConvertBar *> m_allBarList;
     QList<VideoConvertBar *> m_showBarList;
-    QList<VideoConvertBar *> m_convertList;
-    QList<VideoConvertBar *> m_convertingList;
     QString m_strSearch;
     VideoConvertBar *m_curBar = nullptr;
     VideoConvertBar *m_pressBar = nullptr;
     VideoConvertBar *m_shiftBar = nullptr;
     QPlayDlg *m_playDlg = nullptr;
     VideoConvertBar *m_playBar = nullptr;
-    QTimer *m_converterTimer = nullptr;
     QTimer *m_traversalTimer = nullptr;
     // The newest import, which the loading dialog shows; and the one the file-adding
     // thread walks, set from its start until its end has arrived on the GUI thread.
@@ -212,12 +210,9 @@ private:
     QString m_openPath;
     bool m_bSearching = false;
     QLoadingDlg *m_loadingDlg = nullptr;
-    unsigned int m_nConvertedCount = 0;
-    unsigned int m_nConvertCount = 0;
+    ConversionBatch *m_batch = nullptr;
+    // The pane's converting look, which its batch switches.
     bool m_bConverting = false;
-    bool m_bBatchHeld = false;
-    // "name: reason" of every row the running batch failed.
-    QStringList m_batchFailures;
 
     QZVMenu *m_menu = nullptr;
     QAction *m_actPlay = nullptr;

@@ -1,16 +1,14 @@
-// The batch: one job at a time, overall progress, finish reports, history records,
-// stop, and the action after the batch.
+// The pane's side of its batch: the batch decides, the pane shows it, records finished
+// outputs and lets their rows go.
 #include "qmaindlg.h"
 
+#include "conversionbatch.h"
 #include "convertedinfo.h"
-#include "listlog.h"
-#include "mmc.h"
 #include "qconverterprogresswgt.h"
 #include "qvideosettingxml.h"
 #include "qzvmessagedlg.h"
 #include "showmessage.h"
 #include "videoconvertbar.h"
-#include "zvcommoninterface.h"
 #include "zvhistorythumbnail.h"
 #include "zvvideoconvertitem.h"
 #include "zvvideoconvertmanager.h"
@@ -21,9 +19,21 @@
 
 namespace {
 
-constexpr int kSchedulerIntervalMs = 100;
+VideoConvertBar *reportingRow(QObject *sender)
+{
+    return qobject_cast<VideoConvertBar *>(sender);
+}
 
 } // namespace
+
+void QMainDlg::InitBatch()
+{
+    m_batch = new ConversionBatch(this);
+    connect(m_batch, &ConversionBatch::convertingChanged, this, &QMainDlg::setConverting);
+    connect(m_batch, &ConversionBatch::progressChanged, m_convertProgressWgt, &QConverterProgressWgt::setValue);
+    connect(m_batch, &ConversionBatch::jobConverted, this, &QMainDlg::onJobConverted);
+    connect(m_batch, &ConversionBatch::ended, this, &QMainDlg::reportBatchFailures);
+}
 
 void QMainDlg::OnStartToCoverter()
 {
@@ -32,86 +42,42 @@ void QMainDlg::OnStartToCoverter()
 
 void QMainDlg::startBatch(const QList<VideoConvertBar *> &rows)
 {
-    if (rows.isEmpty())
-        return;
-    m_convertList = rows;
-    m_nConvertedCount = 0;
-    m_nConvertCount = 0;
-    ZvVideoConvertItem::resetConvetedPathList();
-    for (VideoConvertBar *bar : rows)
-        m_nConvertCount += unsigned(bar->getConvertCount());
-    OnConverterAllCheck();
+    m_batch->start(QList<BatchJob *>(rows.cbegin(), rows.cend()));
 }
 
 void QMainDlg::OnConverterAllCheck()
 {
-    MMC_SetConvertingMode(1);
-    setConverting(true);
-    for (VideoConvertBar *bar : qAsConst(m_convertList))
-        bar->WaitConverVideo();
-    m_convertingList.clear();
-    m_converterTimer->start(kSchedulerIntervalMs);
+    m_batch->startWaiting();
 }
 
 void QMainDlg::OnConverterTimer()
 {
-    if (m_bBatchHeld || !m_convertingList.isEmpty())
-        return;
-    VideoConvertBar *next = nullptr;
-    for (VideoConvertBar *bar : qAsConst(m_convertList)) {
-        if (bar->getConvertState() == BarWaiting) {
-            next = bar;
-            break;
-        }
-    }
-    if (!next)
-        return;
-    m_convertingList.append(next);
-    // A start that cannot run reports its failed finish from inside this call.
-    next->StartToConvertVideo(false, true);
+    m_batch->startNext();
 }
 
 void QMainDlg::convertOnePro(unsigned int percent)
 {
-    if (m_nConvertCount == 0)
-        return;
-    m_convertProgressWgt->setValue(int((m_nConvertedCount * 100 + percent) / m_nConvertCount));
+    m_batch->jobProgress(percent);
 }
 
 void QMainDlg::converterFinishCount(bool ok)
 {
-    auto *bar = qobject_cast<VideoConvertBar *>(sender());
-    // A deleted row's or an earlier batch's late report belongs to no running job.
-    if (!bar || !m_convertingList.contains(bar))
-        return;
-    ++m_nConvertedCount;
-    if (!ok) {
-        bar->FailConverVideo();
-        if (!bar->failureReason().isEmpty())
-            m_batchFailures << QStringLiteral("%1: %2").arg(bar->getVideoName(), bar->failureReason());
-    }
-    m_convertList.removeAll(bar);
-    m_convertingList.removeAll(bar);
-    if (ok)
-        saveHistory(bar);
-    else
-        bar->removeOwnOutput();
-    hideListWhenEmpty();
-    if (!m_convertList.isEmpty())
-        return;
-    m_converterTimer->stop();
-    setConverting(false);
-    runAfterBatchAction();
-    reportBatchFailures();
+    if (VideoConvertBar *bar = reportingRow(sender()))
+        m_batch->jobFinished(bar, ok);
 }
 
-void QMainDlg::reportBatchFailures()
+void QMainDlg::onJobConverted(BatchJob *job)
 {
-    if (m_batchFailures.isEmpty())
+    saveHistory(static_cast<VideoConvertBar *>(job));
+    hideListWhenEmpty();
+}
+
+void QMainDlg::reportBatchFailures(const QStringList &failures)
+{
+    if (failures.isEmpty())
         return;
     const QString text = tr("These items were not converted:") + QStringLiteral("\n\n")
-                         + m_batchFailures.join(QLatin1Char('\n'));
-    m_batchFailures.clear();
+                         + failures.join(QLatin1Char('\n'));
     // Shown once the row's report has been handled: a modal run inside it could let the
     // user remove the row that is reporting.
     QTimer::singleShot(0, this, [text] { ShowMessage(text, tr("Convert"), QZVMessageDlg::WarningIcon, false); });
@@ -138,38 +104,16 @@ void QMainDlg::saveHistory(VideoConvertBar *bar)
     bar->deleteLater(); // it is the sender of the report being handled
 }
 
-void QMainDlg::runAfterBatchAction()
-{
-    const QString value = QVideoSettingXml::GetItemValue(QStringLiteral("SHOWDOWN_ITEM"),
-                                                         QStringLiteral("Finished_All_Job"), QStringLiteral("0"));
-    bool number = false;
-    const int action = value.toInt(&number);
-    if (!number)
-        return;
-    if (action == 1) {
-        qCDebug(lcList) << "\n\n\nSleep---------\n\n\n";
-        ZvCommonInterface::sleepComputer();
-    } else if (action == 2) {
-        qCDebug(lcList) << "\n\n\ndown---------\n\n\n";
-        ZvCommonInterface::shutdownComputer();
-    }
-}
-
 void QMainDlg::converterFinishItemTrim(bool ok)
 {
-    auto *bar = qobject_cast<VideoConvertBar *>(sender());
+    VideoConvertBar *bar = reportingRow(sender());
     if (!ok && bar)
         QFile::remove(bar->getOutputPath());
 }
 
 void QMainDlg::OnStopConvert()
 {
-    m_converterTimer->stop();
-    const QList<VideoConvertBar *> batch = m_convertList;
-    for (VideoConvertBar *bar : batch)
-        bar->StopConverVideo();
-    m_convertList.clear();
-    setConverting(false);
+    m_batch->stop();
 }
 
 // The list is usable again before the window hands it the focus.
@@ -202,5 +146,5 @@ void QMainDlg::setEditBtnEnable(bool enabled)
 
 void QMainDlg::addConvertProgress()
 {
-    ++m_nConvertedCount;
+    m_batch->countFinished();
 }

@@ -2,6 +2,7 @@
 #include "qmaindlg.h"
 
 #include "qeditdlg.h"
+#include "conversionbatch.h"
 #include "qinitctrlstyle.h"
 #include "qplaydlg.h"
 #include "qzvmenu.h"
@@ -66,7 +67,7 @@ void QMainDlg::InitKeys()
     connect(selectAll, &QShortcut::activated, this, &QMainDlg::SelectAllItem);
     auto *remove = new QShortcut(QKeySequence::Delete, this);
     connect(remove, &QShortcut::activated, this, [this] {
-        if (!m_bConverting)
+        if (!isConverting())
             OnACtionDelete();
     });
     scrollArea->installEventFilter(this);
@@ -148,7 +149,7 @@ void QMainDlg::showRowMenu(const QPoint &at)
     }
     m_actImport->setEnabled(true);
     m_actClearInvalid->setEnabled(true);
-    if (m_bConverting) {
+    if (isConverting()) {
         m_actImport->setEnabled(false);
         m_actDelete->setEnabled(false);
         m_actDeleteAll->setEnabled(false);
@@ -166,7 +167,7 @@ void QMainDlg::mousePressEvent(QMouseEvent *event)
 
 void QMainDlg::showPaneMenu(const QPoint &at)
 {
-    if (m_bConverting)
+    if (isConverting())
         return;
     // No row lies under the cursor: nothing that acts on one is offered.
     for (QAction *onRow : {m_actPlay, m_actConvert, m_actRename, m_actOpenFile, m_actDelete})
@@ -199,8 +200,7 @@ void QMainDlg::destroyRowAt(int index)
     VideoConvertBar *bar = m_allBarList.takeAt(index);
     forgetRow(bar);
     m_showBarList.removeAll(bar);
-    m_convertList.removeAll(bar);
-    m_convertingList.removeAll(bar);
+    m_batch->forget(bar);
     bar->detachItem();
     bar->deleteLater();
     queue()->DeleteItemAt(index);
@@ -259,9 +259,8 @@ void QMainDlg::OnACtionDeleteAll()
 void QMainDlg::ActionDeleteALL()
 {
     setCurrentRow(nullptr);
-    OnStopConvert();
     // No report of the stopped job may reach the pane: its row is going.
-    m_convertingList.clear();
+    m_batch->abandon();
     for (int i = m_allBarList.size() - 1; i >= 0; --i) {
         if (m_showBarList.contains(m_allBarList.at(i)))
             destroyRowAt(i);

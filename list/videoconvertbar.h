@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batchjob.h"
 #include "converttypes.h"
 #include "imagewriteinfo.h"
 
@@ -19,8 +20,6 @@ struct convertedInfo;
 enum QConvertMouseState { ConvertMouseNone = 0, ConvertMouseHover = 1, ConvertMouseSelected = 2 };
 Q_DECLARE_METATYPE(QConvertMouseState)
 
-enum ConvertBarState { BarIdle = 0, BarConverting = 1, BarWaiting = 2, BarDone = 4, BarFailed = 5 };
-
 // A record that travels through no signal yet; registered so that it can.
 struct Split_Info
 {
@@ -33,7 +32,7 @@ Q_DECLARE_METATYPE(Split_Info)
 // One row of the conversion list: thumbnail, renamable name, resolution, output format and
 // duration, with remove, rename, play and edit buttons. It turns clicks into selection
 // requests for the list and drives the conversion of its item on a converter thread.
-class VideoConvertBar : public QWidget
+class VideoConvertBar : public QWidget, public BatchJob
 {
     Q_OBJECT
 
@@ -49,7 +48,7 @@ public:
     void setConvertState();
     void setMouseState(QConvertMouseState state);
     QConvertMouseState getMouseState() const { return m_mouseState; }
-    QString getVideoName() const;
+    QString getVideoName() const override;
     QString getVideoPath() const;
     void resetIconImage();
     static QString trimName(const QString &name);
@@ -60,21 +59,21 @@ public:
     void setCurrent(bool current, bool marked);
 
     // Conversion of the item.
-    void StartToConvertVideo(bool merge, bool fresh);
-    void StopConverVideo();
-    void WaitConverVideo();
-    void FailConverVideo();
-    int getConvertState() const { return m_nConvertState; }
+    void StartToConvertVideo(bool merge, bool fresh) override;
+    void StopConverVideo() override;
+    void WaitConverVideo() override;
+    void FailConverVideo() override;
+    int getConvertState() const override { return m_nConvertState; }
     // Why the last job of this row failed; empty unless it did (a stop is no failure).
-    QString failureReason() const { return m_strFailReason; }
+    QString failureReason() const override { return m_strFailReason; }
     // What the row says of an output that could not be written into folder for the
     // system's reason systemError.
     static QString writeFailureText(int systemError, const QString &folder);
     bool removeOutPutDir();
-    void removeOwnOutput();
+    void removeOwnOutput() override;
     QString getOutputPath() const;
     bool isBigFile() const;
-    int getConvertCount() const { return 1; }
+    int getConvertCount() const override { return 1; }
     void getConvertedInfo(convertedInfo &info) const;
     // Class-wide stop request, cleared by every fresh start.
     static void resetStopFlag();

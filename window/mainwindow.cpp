@@ -372,9 +372,9 @@ void MainWindow::resetControlLocation()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // A close from the window manager asks as the title band's does, which holds the batch
-    // once the user has said yes.
-    if (m_mainDlg && m_mainDlg->isConverting() && !m_mainDlg->isBatchHeld() && !confirmExitDuringBatch()) {
+    // A close from the window manager asks as the title band's does; once the user has said
+    // yes, it does not ask again.
+    if (!confirmExitDuringBatch()) {
         event->ignore();
         return;
     }

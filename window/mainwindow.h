@@ -72,7 +72,6 @@ private:
     void InitTabOrder();
     bool focusListIfFocusLost();
     void focusListAfterBatch();
-    int askWithBatchHeld(const QString &text, unsigned int style);
     bool confirmExitDuringBatch();
 
     QWidget *centralWidget = nullptr;

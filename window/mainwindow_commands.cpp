@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "conversionbatch.h"
 #include "folderlauncher.h"
 #include "qaboutdlg.h"
 #include "qbasedrawwidget.h"
@@ -44,28 +45,16 @@ void MainWindow::OnConvert()
 
 void MainWindow::OnStopConvert()
 {
-    if (askWithBatchHeld(tr("Are you sure to stop converting?"), kWarningYesNo) == kAnswerYes)
-        m_mainDlg->OnStopConvert();
-}
-
-// While the user decides whether to stop, no further row starts.
-int MainWindow::askWithBatchHeld(const QString &text, unsigned int style)
-{
-    m_mainDlg->setBatchHeld(true);
-    const int answer = ShowMessage(text, QString(), style, false);
-    m_mainDlg->setBatchHeld(false);
-    return answer;
+    m_mainDlg->batch()->askToStop(
+        [this] { return ShowMessage(tr("Are you sure to stop converting?"), QString(), kWarningYesNo, false) == kAnswerYes; });
 }
 
 // Exiting drops the queue, its renames and picked frames: only on the user's word.
 bool MainWindow::confirmExitDuringBatch()
 {
-    if (!m_mainDlg || !m_mainDlg->isConverting())
-        return true;
-    const bool exit = askWithBatchHeld(tr("Are you sure to stop converting and exit?"), kWarningOkCancel) == kAnswerOk;
-    // Nothing starts during the fade-out; the close stops the running job.
-    m_mainDlg->setBatchHeld(exit);
-    return exit;
+    return !m_mainDlg || m_mainDlg->batch()->askToExit([this] {
+        return ShowMessage(tr("Are you sure to stop converting and exit?"), QString(), kWarningOkCancel, false) == kAnswerOk;
+    });
 }
 
 void MainWindow::IsStartToConverter(bool bStart)

@@ -24,6 +24,7 @@
 #include "testhome.h"
 #include "urlrecorder.h"
 #include "videoconvertbar.h"
+#include "zvcommoninterface.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -524,6 +525,51 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 2000);
         else
             QTRY_COMPARE_WITH_TIMEOUT(window.mainDlg()->rows().size(), outcome == "stopped" ? 1 : 0, 120000);
+    }
+
+    // OK on the window manager's close during a batch ends the program: the running job
+    // stops, leaves nothing in the output folder, and the after-batch action is dropped.
+    void windowManagersCloseStopsTheBatch()
+    {
+        QVideoSettingXml::GetItemValue("SHOWDOWN_ITEM", "Finished_All_Job", "0");
+        QVideoSettingXml::SetItemValue("SHOWDOWN_ITEM", "Finished_All_Job", "1");
+        QStringList power;
+        ZvCommonInterface::setPowerHandler([&power](ZvCommonInterface::PowerAction) { power << "action"; });
+        QTemporaryDir media;
+        TestMedia::LivePhoto spec;
+        spec.width = 640;
+        spec.height = 480;
+        spec.seconds = 10.0;
+        spec.audio = false;
+        const QString movie = TestMedia::livePhoto(media.path(), "long.mov", spec);
+        QVERIFY2(!movie.isEmpty(), qPrintable(TestMedia::lastError()));
+        const QString out = media.path() + "/out/";
+        MainWindow window;
+        window.SetOutPath(out);
+        window.show();
+        ModalWatchdog dog;
+        ListFixture::expectImport(dog);
+        window.mainDlg()->addImportFile({movie});
+        QTRY_COMPARE_WITH_TIMEOUT(window.mainDlg()->rows().size(), 1, 30000);
+        VideoConvertBar *row = window.mainDlg()->rows().first();
+        window.OnConvert();
+        QTRY_COMPARE_WITH_TIMEOUT(row->getConvertState(), int(BarConverting), 10000);
+        QString asked;
+        int stateWhenAsked = -1;
+        dog.expect("QZVMessageDlg", QString(), ModalWatchdog::inspectThen([&](QWidget *modal) {
+            asked = static_cast<QZVMessageDlg *>(modal)->message();
+            stateWhenAsked = row->getConvertState();
+        }, ModalWatchdog::clickButton("m_btnOk")));
+        window.close();
+        ZvCommonInterface::setPowerHandler({});
+        GLINTORA_VERIFY_WATCHDOG(dog);
+        QCOMPARE(asked, QString("Are you sure to stop converting and exit?"));
+        QCOMPARE(stateWhenAsked, int(BarConverting));
+        QVERIFY(!window.isVisible());
+        QVERIFY(!window.mainDlg());
+        const QStringList left = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+        QVERIFY(power.isEmpty());
     }
 
     // A Return meant for the list or a closed dialog must never land on the title band.
