@@ -1,38 +1,43 @@
 #include "qmaindlg.h"
 
 #include "conversionbatch.h"
+#include "convertedinfo.h"
+#include "importrun.h"
 #include "listlog.h"
 #include "qconverterprogresswgt.h"
+#include "qeditdlg.h"
 #include "qformatdlg.h"
 #include "qianyutil.h"
 #include "qinitctrlstyle.h"
-#include "qlivephotohelper.h"
 #include "qloadingdlg.h"
 #include "qplaydlg.h"
 #include "qplayerwidget.h"
 #include "qscrollareaframeselection.h"
 #include "qvideosettingxml.h"
-#include "qzvmessagedlg.h"
 #include "qzvmenu.h"
+#include "qzvmessagedlg.h"
 #include "qzvscrollbar.h"
+#include "rowselection.h"
 #include "showmessage.h"
 #include "taborder.h"
 #include "videoconvertbar.h"
-#include "zvhelper.h"
+#include "zvcommoninterface.h"
+#include "zvhistorythumbnail.h"
 #include "zvvideoconvertitem.h"
 #include "zvvideoconvertmanager.h"
 
-#include <QApplication>
-#include <QDirIterator>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -40,15 +45,17 @@
 
 namespace {
 
-const QString kSupportedPatterns = QStringLiteral("*.mov *.mp4");
 // Where the add-file dialog last took files from.
 const QString kOpenPathItem = QStringLiteral("Open_path");
 const QString kOpenPathKey = QStringLiteral("Open_path_value");
-constexpr unsigned long long kMaxDurationWithoutStill = 10000000;
-constexpr int kSearchBase = 20;
 constexpr int kSearchCeiling = 21;
 // The program's secondary text grey: quieter than the row texts, still 4.5:1 on the white list.
 const QColor kHintColor(108, 108, 108);
+
+VideoConvertBar *senderBar(QObject *sender)
+{
+    return qobject_cast<VideoConvertBar *>(sender);
+}
 
 } // namespace
 
@@ -94,7 +101,7 @@ QMainDlg::~QMainDlg()
     m_batch->blockSignals(true);
     m_batch->abandon();
     // The focus the rows' buttons give back as they go must not mark a row already freed.
-    scrollArea->removeEventFilter(this);
+    scrollArea->removeEventFilter(m_selection);
     for (VideoConvertBar *bar : m_allBarList) {
         bar->detachItem(); // its job reports go nowhere from here; the row joins it
         delete bar;
@@ -239,7 +246,7 @@ QString QMainDlg::importStartFolder() const
 
 void QMainDlg::OnACtionImport()
 {
-    const QString filter = tr("All Supported Formats(%1);;All files(*.*)").arg(kSupportedPatterns);
+    const QString filter = tr("All Supported Formats(%1);;All files(*.*)").arg(ImportRun::supportedPatterns());
     const QStringList files = QFileDialog::getOpenFileNames(this, QString(), importStartFolder(), filter);
     if (files.isEmpty())
         return;
@@ -284,7 +291,7 @@ void QMainDlg::traversalTime()
         return;
     }
     m_traversalTimer->stop();
-    m_run->base = kSearchBase;
+    m_run->base = ImportRun::kSearchBase;
 }
 
 void QMainDlg::StopAddFileThree()
@@ -333,15 +340,7 @@ void QMainDlg::OnExecute()
     const std::shared_ptr<ImportRun> run = m_walkRun;
     if (run->searching) {
         emit importPathChanged(tr("Searching..."));
-        for (const QString &path : run->dropPaths) {
-            if (run->stop)
-                break;
-            if (QFileInfo(path).isDir())
-                addSubFolderImages(*run, path);
-            else if (IsSupportFile(path))
-                run->addPaths.append(path);
-        }
-        run->base = kSearchBase;
+        run->search();
     }
     const int n = run->addPaths.size();
     if (n > 0)
@@ -351,12 +350,12 @@ void QMainDlg::OnExecute()
         if (run->stop)
             break;
         const QString &path = run->addPaths.at(i);
-        const Candidate verdict = CheckMovie(path);
-        if (verdict == Candidate::NotLivePhoto) {
+        const ImportRun::Candidate verdict = ImportRun::CheckMovie(path);
+        if (verdict == ImportRun::Candidate::NotLivePhoto) {
             run->refusals.notLivePhoto(path);
             continue;
         }
-        if (verdict == Candidate::Unreadable) {
+        if (verdict == ImportRun::Candidate::Unreadable) {
             run->refusals.unreadable(path);
             continue;
         }
@@ -364,7 +363,7 @@ void QMainDlg::OnExecute()
         emit importPathChanged(path);
         emit importCountChanged(QStringLiteral("%1/%2").arg(i + 1).arg(n));
         emit importBarChanged(float(100 - base) * float(i + 1) / float(n) + float(base));
-        ZvVideoConvertItem *item = CreateConvertItemInfo(&path, 0);
+        ZvVideoConvertItem *item = ImportRun::CreateConvertItemInfo(&path, 0);
         if (!item) {
             run->refusals.unreadable(path);
             continue;
@@ -374,75 +373,6 @@ void QMainDlg::OnExecute()
         QThread::usleep(20000);
     }
     emit seedAddComplete(false);
-}
-
-QMainDlg::Candidate QMainDlg::CheckMovie(const QString &path)
-{
-    const QFileInfo file(path);
-    if (file.isDir() || !file.isReadable())
-        return Candidate::Unreadable;
-    if (!QLivePhotoHelper::FileIslivephoto(path)) {
-        // Opened once more, as a movie: a pipe would not give its bytes a second time.
-        const bool movie = file.isFile() && ZVHelper::hasVedeoOrAudio(path);
-        return movie ? Candidate::NotLivePhoto : Candidate::Unreadable;
-    }
-    // Exact-case ".JPG": the still a phone writes beside the movie.
-    const QString still = path.left(path.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".JPG");
-    if (QFile::exists(still) || ZVHelper::getDuration(path) <= kMaxDurationWithoutStill)
-        return Candidate::Accepted;
-    return Candidate::NotLivePhoto;
-}
-
-void QMainDlg::addSubFolderImages(ImportRun &run, const QString &folder)
-{
-    if (!QFileInfo::exists(folder))
-        return;
-    QDirIterator it(folder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext() && !run.stop) {
-        const QString path = QFileInfo(it.next()).absoluteFilePath();
-        if (IsSupportFile(path))
-            run.addPaths.append(path);
-    }
-}
-
-bool QMainDlg::IsSupportFile(const QString &path) const
-{
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && IsSupportSuffix(path.mid(dot));
-}
-
-bool QMainDlg::IsSupportSuffix(const QString &suffix)
-{
-    return kSupportedPatterns.contains(suffix.toLower());
-}
-
-ZvVideoConvertItem *QMainDlg::CreateConvertItemInfo(const QString *path, int kind)
-{
-    auto *item = new ZvVideoConvertItem;
-    if (!item->setVideoPath(*path, kind)) {
-        delete item;
-        return nullptr;
-    }
-    // Made on this thread; it must belong to the GUI thread that keeps it.
-    item->moveToThread(qApp->thread());
-    return item;
-}
-
-void QMainDlg::ImportRun::send(ZvVideoConvertItem *item)
-{
-    std::lock_guard<std::mutex> guard(inFlightLock);
-    inFlight.insert(item);
-}
-
-void QMainDlg::ImportRun::take(ZvVideoConvertItem *item)
-{
-    std::lock_guard<std::mutex> guard(inFlightLock);
-    inFlight.remove(item);
-}
-
-QMainDlg::ImportRun::~ImportRun()
-{
-    qDeleteAll(inFlight);
 }
 
 void QMainDlg::AddFileComplete(bool)
@@ -510,4 +440,422 @@ void QMainDlg::SearchTextChanged(const QString &text)
         if (match)
             m_showBarList.append(bar);
     }
+}
+
+void QMainDlg::InitMenu()
+{
+    m_menu = new QZVMenu(this);
+    QInitCtrlStyle::InitZvMenu(m_menu);
+    m_actPlay = new QAction(tr("Play"), this);
+    m_actConvert = new QAction(tr("Convert"), this);
+    m_actRename = new QAction(tr("Rename"), this);
+    m_actOpenFile = new QAction(tr("Open File"), this);
+    m_actDelete = new QAction(tr("&Delete"), this);
+    m_actDeleteAll = new QAction(tr("Delete All"), this);
+    m_actImport = new QAction(tr("Import"), this);
+    m_actClearInvalid = new QAction(tr("Clear invalid files"), this);
+    m_menu->addAction(m_actConvert);
+    m_menu->addAction(m_actRename);
+    m_menu->addSeparator();
+    m_menu->addAction(m_actOpenFile);
+    m_menu->addAction(m_actDelete);
+    m_menu->addAction(m_actDeleteAll);
+    m_menu->addSeparator();
+    m_menu->addAction(m_actImport);
+    m_menu->addAction(m_actClearInvalid);
+    connect(m_actPlay, &QAction::triggered, this, &QMainDlg::OnACtionPlay);
+    connect(m_actConvert, &QAction::triggered, this, &QMainDlg::OnACtionConvert);
+    connect(m_actRename, &QAction::triggered, this, &QMainDlg::OnACtionRename);
+    connect(m_actOpenFile, &QAction::triggered, this, &QMainDlg::OnACtionOpenFile);
+    connect(m_actDelete, &QAction::triggered, this, &QMainDlg::OnACtionDelete);
+    connect(m_actDeleteAll, &QAction::triggered, this, &QMainDlg::OnACtionDeleteAll);
+    connect(m_actImport, &QAction::triggered, this, &QMainDlg::OnACtionImport);
+    connect(m_actClearInvalid, &QAction::triggered, this, &QMainDlg::OnACtionClearInvalidFile);
+}
+
+// Window-wide, since the pane itself rarely holds the focus; a focused text field keeps
+// these keys for its own editing.
+void QMainDlg::InitKeys()
+{
+    auto *selectAll = new QShortcut(QKeySequence::SelectAll, this);
+    connect(selectAll, &QShortcut::activated, this, &QMainDlg::SelectAllItem);
+    auto *remove = new QShortcut(QKeySequence::Delete, this);
+    connect(remove, &QShortcut::activated, this, [this] {
+        if (!isConverting())
+            OnACtionDelete();
+    });
+    m_selection = new RowSelection(m_allBarList, m_showBarList, scrollArea, this);
+    connect(m_selection, &RowSelection::menuRequested, this, [this](VideoConvertBar *row, QPoint at) {
+        row ? showRowMenu(at) : showPaneMenu(at);
+    });
+}
+
+void QMainDlg::respondMouseStateEmit()
+{
+    m_selection->press(senderBar(sender()));
+    emit emitPressItem();
+}
+
+void QMainDlg::shiftMouseStateEmit()
+{
+    m_selection->shiftPress(senderBar(sender()));
+}
+
+void QMainDlg::ctrlMouseStateEmit()
+{
+    m_selection->ctrlPress(senderBar(sender()));
+}
+
+void QMainDlg::SelectAllItem()
+{
+    m_selection->selectAll();
+}
+
+void QMainDlg::selectPtChange(QPoint start, QPoint end)
+{
+    m_selection->selectSpan(start, end);
+}
+
+// The menu's commands act on the row under the cursor, selected before or not.
+void QMainDlg::respondShowTreeMenu()
+{
+    if (VideoConvertBar *bar = senderBar(sender()))
+        m_selection->setCurrent(bar);
+    if (m_selection->current())
+        showRowMenu(QCursor::pos());
+}
+
+void QMainDlg::showRowMenu(const QPoint &at)
+{
+    const int state = m_selection->current()->getConvertState();
+    const bool idle = state == BarIdle || state == BarDone;
+    m_actConvert->setEnabled(idle);
+    m_actRename->setEnabled(idle);
+    m_actPlay->setEnabled(idle);
+    m_actOpenFile->setEnabled(true);
+    if (idle) {
+        m_actDelete->setEnabled(true);
+        m_actDeleteAll->setEnabled(true);
+    }
+    m_actImport->setEnabled(true);
+    m_actClearInvalid->setEnabled(true);
+    if (isConverting()) {
+        m_actImport->setEnabled(false);
+        m_actDelete->setEnabled(false);
+        m_actDeleteAll->setEnabled(false);
+        m_actClearInvalid->setEnabled(false);
+    }
+    m_menu->popup(at);
+}
+
+void QMainDlg::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+    if (event->button() == Qt::RightButton)
+        showPaneMenu(QCursor::pos());
+}
+
+void QMainDlg::showPaneMenu(const QPoint &at)
+{
+    if (isConverting())
+        return;
+    // No row lies under the cursor: nothing that acts on one is offered.
+    for (QAction *onRow : {m_actPlay, m_actConvert, m_actRename, m_actOpenFile, m_actDelete})
+        onRow->setEnabled(false);
+    m_actDeleteAll->setEnabled(true);
+    m_actClearInvalid->setEnabled(true);
+    m_menu->popup(at);
+}
+
+void QMainDlg::forgetRow(VideoConvertBar *bar)
+{
+    m_listLayout->removeWidget(bar);
+    m_selection->forget(bar);
+    for (VideoConvertBar **ref : {&m_curBar, &m_playBar}) {
+        if (*ref == bar)
+            *ref = nullptr;
+    }
+}
+
+// Removes row index and its queue item; the row is detached first because its
+// deletion is deferred and a paint before then would read the item.
+void QMainDlg::destroyRowAt(int index)
+{
+    VideoConvertBar *bar = m_allBarList.takeAt(index);
+    forgetRow(bar);
+    m_showBarList.removeAll(bar);
+    m_batch->forget(bar);
+    bar->detachItem();
+    bar->deleteLater();
+    queue()->DeleteItemAt(index);
+}
+
+void QMainDlg::hideListWhenEmpty()
+{
+    if (!m_allBarList.isEmpty())
+        return;
+    scrollArea->hide();
+    emit seedIsAddItem(false);
+}
+
+void QMainDlg::respondDeleteEmit()
+{
+    m_curBar = senderBar(sender());
+    OnBarbtnDelete();
+}
+
+void QMainDlg::OnBarbtnDelete()
+{
+    if (!m_curBar || !m_showBarList.contains(m_curBar))
+        return;
+    destroyRowAt(m_allBarList.indexOf(m_curBar));
+    if (m_showBarList.isEmpty())
+        SearchTextChanged(m_strSearch);
+    hideListWhenEmpty();
+}
+
+void QMainDlg::ActionDeleteBar()
+{
+    VideoConvertBar *bar = m_selection->current();
+    if (!bar || !m_showBarList.contains(bar))
+        return;
+    destroyRowAt(m_allBarList.indexOf(bar));
+    if (m_allBarList.isEmpty())
+        scrollArea->hide();
+}
+
+void QMainDlg::OnACtionDelete()
+{
+    int i = 0;
+    while (i < m_allBarList.size()) {
+        VideoConvertBar *bar = m_allBarList.at(i);
+        if (bar->getMouseState() == ConvertMouseSelected && m_showBarList.contains(bar))
+            bar->OnBtnDelete(); // the row leaves the list: the same index holds the next one
+        else
+            ++i;
+    }
+}
+
+void QMainDlg::OnACtionDeleteAll()
+{
+    ActionDeleteALL();
+}
+
+void QMainDlg::ActionDeleteALL()
+{
+    m_selection->setCurrent(nullptr);
+    // No report of the stopped job may reach the pane: its row is going.
+    m_batch->abandon();
+    for (int i = m_allBarList.size() - 1; i >= 0; --i) {
+        if (m_showBarList.contains(m_allBarList.at(i)))
+            destroyRowAt(i);
+    }
+    SearchTextChanged(m_strSearch);
+    hideListWhenEmpty();
+}
+
+void QMainDlg::OnACtionClearInvalidFile()
+{
+    for (int i = m_allBarList.size() - 1; i >= 0; --i) {
+        if (!QFile::exists(m_allBarList.at(i)->getVideoPath()))
+            destroyRowAt(i);
+    }
+}
+
+void QMainDlg::respondEditEmit()
+{
+    VideoConvertBar *bar = senderBar(sender());
+    if (!bar)
+        return;
+    QEditDlg dialog(this);
+    dialog.setItemInfo(bar->videoItem());
+    dialog.exec();
+}
+
+void QMainDlg::showPlayFile(VideoConvertBar *bar)
+{
+    m_playBar = bar;
+    m_playDlg->setPlayFileName(bar->getVideoName());
+    m_playDlg->setPlayFile(bar->getVideoPath());
+}
+
+void QMainDlg::respondPlayEmit()
+{
+    VideoConvertBar *bar = senderBar(sender());
+    if (!bar)
+        return;
+    if (!m_playDlg) {
+        m_playDlg = new QPlayDlg;
+        connect(m_playDlg, &QPlayDlg::emitPreFile, this, &QMainDlg::OnBtnPrevious);
+        connect(m_playDlg, &QPlayDlg::emitNextFile, this, &QMainDlg::OnBtnNext);
+    }
+    showPlayFile(bar);
+    if (m_playDlg->isHidden())
+        m_playDlg->exec();
+}
+
+void QMainDlg::OnBtnNext()
+{
+    if (m_allBarList.isEmpty() || !m_playDlg)
+        return;
+    const int at = m_allBarList.indexOf(m_playBar);
+    showPlayFile(m_allBarList.at(at < 0 || at + 1 >= m_allBarList.size() ? 0 : at + 1));
+}
+
+void QMainDlg::OnBtnPrevious()
+{
+    if (m_allBarList.isEmpty() || !m_playDlg)
+        return;
+    const int at = m_allBarList.indexOf(m_playBar);
+    showPlayFile(m_allBarList.at(at <= 0 ? m_allBarList.size() - 1 : at - 1));
+}
+
+void QMainDlg::respondFileEmit()
+{
+    if (VideoConvertBar *bar = senderBar(sender()))
+        ZvCommonInterface::showFileInFolder(bar->getVideoPath().toUtf8().toStdString());
+}
+
+void QMainDlg::OnACtionOpenFile()
+{
+    if (VideoConvertBar *bar = m_selection->current())
+        ZvCommonInterface::showFileInFolder(bar->getVideoPath().toUtf8().toStdString());
+}
+
+void QMainDlg::OnACtionRename()
+{
+    if (VideoConvertBar *bar = m_selection->current())
+        bar->OnBtnEditName();
+}
+
+void QMainDlg::OnACtionConvert()
+{
+    if (VideoConvertBar *bar = m_selection->current())
+        startBatch({bar});
+}
+
+void QMainDlg::OnACtionPlay() {}
+
+// The batch decides; the pane shows it, records finished outputs and lets their rows go.
+void QMainDlg::InitBatch()
+{
+    m_batch = new ConversionBatch(this);
+    connect(m_batch, &ConversionBatch::convertingChanged, this, &QMainDlg::setConverting);
+    connect(m_batch, &ConversionBatch::progressChanged, m_convertProgressWgt, &QConverterProgressWgt::setValue);
+    connect(m_batch, &ConversionBatch::jobConverted, this, &QMainDlg::onJobConverted);
+    connect(m_batch, &ConversionBatch::ended, this, &QMainDlg::reportBatchFailures);
+}
+
+void QMainDlg::OnStartToCoverter()
+{
+    startBatch(m_allBarList);
+}
+
+void QMainDlg::startBatch(const QList<VideoConvertBar *> &rows)
+{
+    m_batch->start(QList<BatchJob *>(rows.cbegin(), rows.cend()));
+}
+
+void QMainDlg::OnConverterAllCheck()
+{
+    m_batch->startWaiting();
+}
+
+void QMainDlg::OnConverterTimer()
+{
+    m_batch->startNext();
+}
+
+void QMainDlg::convertOnePro(unsigned int percent)
+{
+    m_batch->jobProgress(percent);
+}
+
+void QMainDlg::converterFinishCount(bool ok)
+{
+    if (VideoConvertBar *bar = senderBar(sender()))
+        m_batch->jobFinished(bar, ok);
+}
+
+void QMainDlg::onJobConverted(BatchJob *job)
+{
+    saveHistory(static_cast<VideoConvertBar *>(job));
+    hideListWhenEmpty();
+}
+
+void QMainDlg::reportBatchFailures(const QStringList &failures)
+{
+    if (failures.isEmpty())
+        return;
+    const QString text = tr("These items were not converted:") + QStringLiteral("\n\n")
+                         + failures.join(QLatin1Char('\n'));
+    // Shown once the row's report has been handled: a modal run inside it could let the
+    // user remove the row that is reporting.
+    QTimer::singleShot(0, this, [text] { ShowMessage(text, tr("Convert"), QZVMessageDlg::WarningIcon, false); });
+}
+
+void QMainDlg::saveHistory(VideoConvertBar *bar)
+{
+    const int index = m_allBarList.indexOf(bar);
+    if (index >= 0)
+        m_allBarList.removeAt(index);
+    m_showBarList.removeAll(bar);
+    forgetRow(bar);
+    ZvVideoConvertItem *item = bar->videoItem();
+    queue()->RemoveOne(item);
+
+    convertedInfo info;
+    bar->getConvertedInfo(info);
+    info.imgPath = ZVHistoryThumbnail::renew(info.convertedPath);
+    QVideoSettingXml::SaveConvertedInfo(&info);
+    emit emitConvertedFinish();
+
+    bar->detachItem();
+    delete item;
+    bar->deleteLater(); // it is the sender of the report being handled
+}
+
+void QMainDlg::converterFinishItemTrim(bool ok)
+{
+    VideoConvertBar *bar = senderBar(sender());
+    if (!ok && bar)
+        QFile::remove(bar->getOutputPath());
+}
+
+void QMainDlg::OnStopConvert()
+{
+    m_batch->stop();
+}
+
+// The list is usable again before the window hands it the focus.
+void QMainDlg::setConverting(bool converting)
+{
+    startConverterChange(converting);
+    emit emitIsStartConverter(converting);
+}
+
+void QMainDlg::startConverterChange(bool converting)
+{
+    m_bConverting = converting;
+    scrollArea->setEnabled(!converting);
+    m_convertProgressWgt->setVisible(converting);
+    m_convertProgressWgt->setValue(0);
+    if (converting)
+        m_convertProgressWgt->raise();
+    else
+        m_convertProgressWgt->lower();
+}
+
+// Called on every change of the output format, which each row shows.
+void QMainDlg::setEditBtnEnable(bool enabled)
+{
+    for (VideoConvertBar *bar : qAsConst(m_allBarList)) {
+        bar->setEditBtnEnabled(enabled);
+        bar->update();
+    }
+}
+
+void QMainDlg::addConvertProgress()
+{
+    m_batch->countFinished();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "importrefusals.h"
 #include "qutilthread.h"
 
 #include <QList>
@@ -8,16 +7,13 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <QSet>
-
-#include <atomic>
 #include <memory>
-#include <mutex>
 
 class BatchJob;
+class ImportRefusals;
 class ConversionBatch;
+struct ImportRun;
 class QAction;
-class QKeyEvent;
 class QConverterProgressWgt;
 class QLabel;
 class QLoadingDlg;
@@ -27,6 +23,7 @@ class QSpacerItem;
 class QTimer;
 class QVBoxLayout;
 class QZVMenu;
+class RowSelection;
 class VideoConvertBar;
 class ZvVideoConvertItem;
 class ZvVideoConvertManager;
@@ -124,55 +121,19 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // One import: its candidates, its search, its progress base and its stop request.
-    struct ImportRun
-    {
-        QStringList dropPaths;
-        QStringList addPaths;
-        bool searching = false;
-        std::atomic<int> base{0};
-        std::atomic<bool> stop{false};
-        // Written by the walk, read on the GUI thread once its end has arrived.
-        ImportRefusals refusals;
-
-        // Items sent to the GUI thread and not yet taken: a pane torn down before they
-        // arrive would otherwise lose them.
-        void send(ZvVideoConvertItem *item);
-        void take(ZvVideoConvertItem *item);
-        ~ImportRun();
-
-    private:
-        std::mutex inFlightLock;
-        QSet<ZvVideoConvertItem *> inFlight;
-    };
-
     static ZvVideoConvertManager *queue();
     QString importStartFolder() const;
     void Init();
     void InitMenu();
     void InitKeys();
     void InitBatch();
-    // The keyboard in the focused list: the current row is the one last pressed or
-    // reached by the keys, the anchor where a Shift selection starts.
-    bool onListKey(const QKeyEvent *event);
-    void setCurrentRow(VideoConvertBar *bar);
-    void markCurrentRow();
-    void selectRows(int from, int to);
-    void showMenuOnCurrentRow();
     void showRowMenu(const QPoint &at);
     void showPaneMenu(const QPoint &at);
     void placeOverlays();
-    void addSubFolderImages(ImportRun &run, const QString &folder);
-    bool IsSupportFile(const QString &path) const;
-    static bool IsSupportSuffix(const QString &suffix);
-    enum class Candidate { Accepted, NotLivePhoto, Unreadable };
-    static Candidate CheckMovie(const QString &path);
     bool startWalk();
     void showRefusals(const ImportRefusals &refusals);
-    ZvVideoConvertItem *CreateConvertItemInfo(const QString *path, int kind);
     void OnBarbtnDelete();
     void forgetRow(VideoConvertBar *bar);
     void destroyRowAt(int index);
@@ -197,8 +158,7 @@ private:
     QList<VideoConvertBar *> m_showBarList;
     QString m_strSearch;
     VideoConvertBar *m_curBar = nullptr;
-    VideoConvertBar *m_pressBar = nullptr;
-    VideoConvertBar *m_shiftBar = nullptr;
+    RowSelection *m_selection = nullptr;
     QPlayDlg *m_playDlg = nullptr;
     VideoConvertBar *m_playBar = nullptr;
     QTimer *m_traversalTimer = nullptr;
