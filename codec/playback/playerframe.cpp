@@ -5,7 +5,7 @@
 PlayerFrame PlayerFrame::of(const AVFrame *frame)
 {
     PlayerFrame view;
-    view.format = MMC_PIX_YUV420P;
+    view.format = frame->format == AV_PIX_FMT_BGRA ? MMC_PIX_BGRA : MMC_PIX_YUV420P;
     view.width = frame->width;
     view.height = frame->height;
     for (int i = 0; i < 3; ++i) {

@@ -1,6 +1,8 @@
 #include "playback/playervideograph.h"
 
 #include "framefilter.h"
+#include "pass/colourchain.h"
+#include "pass/framechains.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -12,14 +14,28 @@ extern "C" {
 
 namespace {
 
-// Views draw limited-range BT.601 4:2:0; anything else is converted on the way.
+// Views draw limited-range BT.601 4:2:0 or BGRA; anything else is converted on the way.
 bool needsConversion(const VideoParams &input, AVColorSpace matrix, AVColorRange range)
 {
+    if (input.format == AV_PIX_FMT_BGRA)
+        return false;
     const bool bt601 = matrix == AVCOL_SPC_UNSPECIFIED || matrix == AVCOL_SPC_BT470BG || matrix == AVCOL_SPC_SMPTE170M;
     return input.format != AV_PIX_FMT_YUV420P || range == AVCOL_RANGE_JPEG || !bt601;
 }
 
+// The pictures the colour steps hand on: upright, in BGRA.
+VideoParams convertedParams(const VideoParams &input, int rotation)
+{
+    VideoParams converted = input;
+    if (rotation == 90 || rotation == 270)
+        std::swap(converted.width, converted.height);
+    converted.format = AV_PIX_FMT_BGRA;
+    return converted;
+}
+
 } // namespace
+
+PlayerVideoGraph::PlayerVideoGraph() = default;
 
 PlayerVideoGraph::~PlayerVideoGraph()
 {
@@ -62,6 +78,20 @@ bool PlayerVideoGraph::addSubtitles(AVFilterContext *&last, const std::string &m
 bool PlayerVideoGraph::build(const VideoParams &input, int rotation, const std::string &mediaPath,
                              const SubtitleChoice &subtitles, AVColorSpace matrix, AVColorRange range)
 {
+    m_colours.reset();
+    const std::string colours = ColourChain::toSrgb(input);
+    if (colours.empty())
+        return buildGraph(input, rotation, mediaPath, subtitles, matrix, range);
+    // One thread, as the pass's workers run the steps: the decoder already takes the others.
+    m_colours = std::make_unique<FrameFilter>(1);
+    return m_colours->build(input, FrameChains::chained(FrameFilter::rotationChain(rotation), colours),
+                            AV_PIX_FMT_BGRA)
+           && buildGraph(convertedParams(input, rotation), 0, mediaPath, subtitles, matrix, range);
+}
+
+bool PlayerVideoGraph::buildGraph(const VideoParams &input, int rotation, const std::string &mediaPath,
+                                  const SubtitleChoice &subtitles, AVColorSpace matrix, AVColorRange range)
+{
     avfilter_graph_free(&m_graph);
     m_source = m_sink = nullptr;
     m_graph = avfilter_graph_alloc();
@@ -87,7 +117,8 @@ bool PlayerVideoGraph::build(const VideoParams &input, int rotation, const std::
              && chain(last, add("format", "pix_fmts=yuv420p"));
     ok = ok && addSubtitles(last, mediaPath, subtitles);
     m_sink = ok ? avfilter_graph_alloc_filter(m_graph, avfilter_get_by_name("buffersink"), "out") : nullptr;
-    const enum AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_NONE};
+    const enum AVPixelFormat formats[] = {input.format == AV_PIX_FMT_BGRA ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P,
+                                          AV_PIX_FMT_NONE};
     return m_sink
            && av_opt_set_int_list(m_sink, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) >= 0
            && avfilter_init_str(m_sink, nullptr) >= 0 && chain(last, m_sink)
@@ -96,7 +127,10 @@ bool PlayerVideoGraph::build(const VideoParams &input, int rotation, const std::
 
 bool PlayerVideoGraph::push(AVFrame *frame)
 {
-    return pushToSource(m_source, frame);
+    if (!m_colours)
+        return pushToSource(m_source, frame);
+    FramePtr converted(av_frame_clone(frame));
+    return converted && m_colours->transform(converted.get()) && pushToSource(m_source, converted.get());
 }
 
 int PlayerVideoGraph::pull(AVFrame *frame)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "source/mediasource.h"
+
+class FrameFilter;
 
 struct AVFilterGraph;
 struct AVFilterContext;
@@ -20,11 +23,13 @@ struct SubtitleChoice
 
 // The player's video graph: upright turn, conversion to limited-range BT.601 4:2:0 when
 // the decoder gives anything else, then the subtitles. Every filter is made and set
-// through the API, so paths with any character work.
+// through the API, so paths with any character work. Pictures of wider colours or HDR
+// are turned and shown in sRGB first, by the outputs' own colour steps, and reach the
+// view as BGRA.
 class PlayerVideoGraph
 {
 public:
-    PlayerVideoGraph() = default;
+    PlayerVideoGraph();
     ~PlayerVideoGraph();
     PlayerVideoGraph(const PlayerVideoGraph &) = delete;
     PlayerVideoGraph &operator=(const PlayerVideoGraph &) = delete;
@@ -38,10 +43,14 @@ public:
     AVRational outputTimeBase() const;
 
 private:
+    bool buildGraph(const VideoParams &input, int rotation, const std::string &mediaPath,
+                    const SubtitleChoice &subtitles, AVColorSpace matrix, AVColorRange range);
     AVFilterContext *add(const char *filter, const char *options);
     bool chain(AVFilterContext *&last, AVFilterContext *next);
     bool addSubtitles(AVFilterContext *&last, const std::string &mediaPath, const SubtitleChoice &subtitles);
 
+    // Turns and converts to sRGB before the graph; null where the colours need no step.
+    std::unique_ptr<FrameFilter> m_colours;
     AVFilterGraph *m_graph = nullptr;
     AVFilterContext *m_source = nullptr;
     AVFilterContext *m_sink = nullptr;

@@ -6,6 +6,8 @@
 
 #include "codecids.h"
 #include "framefilter.h"
+#include "pass/colourchain.h"
+#include "pass/framechains.h"
 #include "still/stillencoder.h"
 
 extern "C" {
@@ -67,15 +69,13 @@ bool filterFrame(const VideoParams &params, const std::string &chain, AVFrame *f
     return filter.build(params, chain, AV_PIX_FMT_BGR24) && filter.transform(frame);
 }
 
-std::string scaleChain(int rotation, uint32_t width, uint32_t height)
+// Upright and in sRGB as the outputs show the movie, then at the size asked for.
+std::string grabChain(const VideoParams &params, int rotation, uint32_t width, uint32_t height)
 {
-    std::string chain = FrameFilter::rotationChain(rotation);
-    if (width > 0 && height > 0) {
-        if (!chain.empty())
-            chain += ",";
-        chain += "scale=" + std::to_string(width) + ":" + std::to_string(height) + ":flags=bicubic";
-    }
-    return chain;
+    const std::string chain = FrameChains::chained(FrameFilter::rotationChain(rotation), ColourChain::toSrgb(params));
+    if (width == 0 || height == 0)
+        return chain;
+    return FrameChains::chained(chain, "scale=" + std::to_string(width) + ":" + std::to_string(height) + ":flags=bicubic");
 }
 
 } // namespace
@@ -268,7 +268,7 @@ unsigned char *MediaInfo::grabBmp(uint64_t t, uint32_t width, uint32_t height)
         actual.format = AVPixelFormat(frame->format);
         StillEncoder encoder;
         std::vector<uint8_t> bmp;
-        if (filterFrame(actual, scaleChain(m_source->rotation(), width, height), frame)
+        if (filterFrame(actual, grabChain(actual, m_source->rotation(), width, height), frame)
             && encoder.open(AV_CODEC_ID_BMP, frame->width, frame->height, AV_PIX_FMT_BGR24, 0)
             && encoder.encode(frame, bmp) && (result = static_cast<unsigned char *>(av_malloc(bmp.size()))))
             std::memcpy(result, bmp.data(), bmp.size());

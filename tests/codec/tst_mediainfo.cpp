@@ -58,6 +58,19 @@ QImage grab(MMC_Handle h, quint64 t, quint32 width, quint32 height, QByteArray *
     return QImage::fromData(bytes, "BMP");
 }
 
+// Mean absolute difference per channel of two pictures of one size.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    qint64 difference = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            difference += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+        }
+    return double(difference) / (a.width() * a.height() * 3);
+}
+
 } // namespace
 
 class TestMediaInfo : public QObject
@@ -251,15 +264,29 @@ private slots:
         Probe probe(m_portrait);
         const QImage turned = grab(probe.handle(), 0, 0, 0).convertToFormat(QImage::Format_RGB888);
         QCOMPARE(turned.size(), expected.size());
-        qint64 difference = 0;
-        for (int y = 0; y < expected.height(); ++y)
-            for (int x = 0; x < expected.width(); ++x) {
-                const QRgb a = expected.pixel(x, y);
-                const QRgb b = turned.pixel(x, y);
-                difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
-            }
-        const double mean = double(difference) / (expected.width() * expected.height() * 3);
+        const double mean = meanDifference(expected, turned);
         QVERIFY2(mean < 4.0, qPrintable(QString::number(mean)));
+    }
+
+    // Thumbnails show a Display P3 movie in sRGB, as its outputs and the command line's
+    // managed conversion do.
+    void wideColourFramesAreInSrgb()
+    {
+        const QString p3 = TestMedia::encodedClip(
+            m_dir.path(), "p3.mkv",
+            "testsrc2=size=320x240:rate=10:duration=1,format=gbrp,zscale=p=smpte432:t=709:pin=709:tin=709,"
+            "format=gbrp,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
+            {"-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p", "-colorspace", "bt709",
+             "-color_primaries", "smpte432", "-color_trc", "bt709"});
+        QVERIFY2(!p3.isEmpty(), qPrintable(TestMedia::lastError()));
+        const QString reference = m_dir.filePath("p3-reference.png");
+        QVERIFY(TestMedia::runFfmpeg({"-i", p3, "-frames:v", "1", "-vf", "zscale=p=709:t=709:m=0,format=gbrp", reference}));
+        const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB888);
+        Probe probe(p3);
+        const QImage grabbed = grab(probe.handle(), 0, 0, 0).convertToFormat(QImage::Format_RGB888);
+        QCOMPARE(grabbed.size(), expected.size());
+        const double mean = meanDifference(expected, grabbed);
+        QVERIFY2(mean <= 1.0, qPrintable(QString::number(mean)));
     }
 
     void failsOnBrokenInputs_data()

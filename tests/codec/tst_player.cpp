@@ -14,12 +14,15 @@ namespace {
 
 const int kFramePeriodMs = 34;
 
-// The first frame of a movie as ffmpeg itself turns and converts it: packed RGB24.
-QByteArray referenceRgb(const QString &path, int width, int height)
+// The first frame of a movie as ffmpeg itself turns and converts it, through filters when
+// given: packed RGB24.
+QByteArray referenceRgb(const QString &path, int width, int height, const QString &filters = QString())
 {
+    QStringList arguments{"-hide_banner", "-loglevel", "error", "-nostdin", "-i", path, "-frames:v", "1"};
+    if (!filters.isEmpty())
+        arguments << "-vf" << filters;
     QProcess process;
-    process.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-i", path, "-frames:v", "1", "-pix_fmt",
-                             "rgb24", "-f", "rawvideo", "-"});
+    process.start("ffmpeg", arguments + QStringList{"-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
     process.waitForFinished(60000);
     const QByteArray bytes = process.readAllStandardOutput();
     return bytes.size() == width * height * 3 ? bytes : QByteArray();
@@ -55,6 +58,18 @@ double meanRgbDifference(const CopiedFrame &frame, const QByteArray &reference)
     return count ? total / count : 255;
 }
 
+// Mean absolute difference per channel between a delivered BGRA frame and RGB24.
+double meanPackedDifference(const CopiedFrame &frame, const QByteArray &reference)
+{
+    double total = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                total += std::abs(uchar(frame.planes[0][(y * frame.width + x) * 4 + 2 - c])
+                                  - uchar(reference[(y * frame.width + x) * 3 + c]));
+    return total / (3.0 * frame.width * frame.height);
+}
+
 void waitMs(int ms)
 {
     QTest::qWait(ms);
@@ -75,6 +90,8 @@ private slots:
     void playingDeliversFramesOnALibraryThread();
     void framesArePlanarAndUpright_data();
     void framesArePlanarAndUpright();
+    void wideColoursShowInSrgb_data();
+    void wideColoursShowInSrgb();
     void nothingIsDeliveredBeforeTheFirstPlay();
     void pauseHoldsPictureAndClock();
     void stopRewindsToTheFirstFrame();
@@ -140,6 +157,19 @@ QString mediaOf(MediaCache &media, const QString &kind)
     if (kind == "mjpeg")
         return media.clip("mjpeg.mkv", "smptebars=size=320x240:rate=30:duration=1",
                           {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "2"});
+    // A test picture in Display P3 as phones tag it, and one in HLG.
+    if (kind == "p3")
+        return media.clip("p3.mkv",
+                          "testsrc2=size=320x240:rate=10:duration=1,format=gbrp,zscale=p=smpte432:t=709:pin=709:tin=709,"
+                          "format=gbrp,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
+                          {"-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p", "-colorspace",
+                           "bt709", "-color_primaries", "smpte432", "-color_trc", "bt709"});
+    if (kind == "hlg")
+        return media.clip("hlg.mkv",
+                          "testsrc2=size=320x240:rate=10:duration=1,format=gbrp,"
+                          "scale=out_color_matrix=bt2020:out_range=tv,format=yuv420p10le",
+                          {"-c:v", "ffv1", "-colorspace", "bt2020nc", "-color_primaries", "bt2020", "-color_trc",
+                           "arib-std-b67", "-color_range", "tv"});
     if (kind == "bt709")
         return media.clip("bt709.mkv", "smptebars=size=320x240:rate=30:duration=1",
                           {"-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p", "-colorspace",
@@ -271,6 +301,38 @@ void PlayerTest::framesArePlanarAndUpright()
     QVERIFY(!reference.isEmpty());
     const double difference = meanRgbDifference(frame, reference);
     QVERIFY2(difference <= 3.0, qPrintable(QString::number(difference)));
+}
+
+// The player shows wide-colour and HDR movies as the outputs write them: in sRGB, tone
+// mapped by the same curve, here set against the command line's managed conversion.
+void PlayerTest::wideColoursShowInSrgb_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("managed");
+    QTest::newRow("P3") << "p3" << "zscale=p=709:t=709:m=0,format=gbrp";
+    QTest::newRow("HLG") << "hlg"
+                         << "zscale=p=709:t=linear:npl=100,format=gbrpf32le,tonemap=tonemap=hable:desat=0,"
+                            "zscale=t=709:m=0,format=gbrp";
+}
+
+void PlayerTest::wideColoursShowInSrgb()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, managed);
+    const QString path = mediaOf(*m_media, kind);
+    QVERIFY2(!path.isEmpty(), qPrintable(TestMedia::lastError()));
+    FrameRecorder frames;
+    ScopedPlayer player;
+    QVERIFY(player.open(path));
+    frames.attach(player.handle());
+    QCOMPARE(MMC_PlayerSeek(player.handle(), 0), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(frames.count(), 1, patience(2000));
+    const CopiedFrame frame = frames.last();
+    QCOMPARE(frame.format, int(MMC_PIX_BGRA));
+    const QByteArray reference = referenceRgb(path, frame.width, frame.height, managed);
+    QVERIFY(!reference.isEmpty());
+    const double difference = meanPackedDifference(frame, reference);
+    QVERIFY2(difference <= 1.0, qPrintable(QString::number(difference)));
 }
 
 void PlayerTest::nothingIsDeliveredBeforeTheFirstPlay()

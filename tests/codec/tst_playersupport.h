@@ -56,10 +56,12 @@ public:
         copy.format = MMC_FrameGetPixelFormat(frame);
         copy.width = MMC_FrameGetWidth(frame);
         copy.height = MMC_FrameGetHeight(frame);
-        for (int i = 0; i < 3; ++i) {
+        // BGRA comes in one plane.
+        const bool packed = copy.format == MMC_PIX_BGRA;
+        for (int i = 0; i < (packed ? 1 : 3); ++i) {
             copy.stride[i] = MMC_FrameGetStride(frame, i);
             const int rows = i == 0 ? copy.height : (copy.height + 1) / 2;
-            const int width = i == 0 ? copy.width : (copy.width + 1) / 2;
+            const int width = i == 0 ? copy.width * (packed ? 4 : 1) : (copy.width + 1) / 2;
             QByteArray plane;
             for (int y = 0; y < rows; ++y)
                 plane.append(reinterpret_cast<const char *>(MMC_FrameGetPlane(frame, i)) + y * copy.stride[i], width);
