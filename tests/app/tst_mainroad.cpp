@@ -38,8 +38,8 @@ private:
     {
         QSignalSpy converting(window.mainDlg(), &QMainDlg::emitIsStartConverter);
         window.OnConvert();
-        QTRY_VERIFY_WITH_TIMEOUT(!converting.isEmpty() && !converting.last().first().toBool(), 240000);
-        QVERIFY(!window.mainDlg()->isConverting());
+        QVERIFY(ListFixture::batchEnds(*window.mainDlg(), 240000));
+        QCOMPARE(converting.last().first().toBool(), false);
     }
 
 private slots:

@@ -440,7 +440,8 @@ private slots:
             window.SetOutPath(media.path() + "/out/");
             QSignalSpy converting(window.mainDlg(), &QMainDlg::emitIsStartConverter);
             QTest::mouseClick(button(window, "m_btnConvert"), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(!converting.isEmpty() && !converting.last().first().toBool(), 120000);
+            QVERIFY(ListFixture::batchEnds(*window.mainDlg()));
+            QCOMPARE(converting.last().first().toBool(), false);
         } else {
             // The pointer goes over to the preview; the row's buttons hide under the focus.
             dog.expect("QPlayDlg", QString(), [row](QWidget *preview) {
@@ -472,7 +473,8 @@ private slots:
         QFile::remove(window.mainDlg()->rows().first()->getVideoPath());
         dog.expect("QZVMessageDlg", QString(), ModalWatchdog::reject());
         QTest::mouseClick(button(window, "m_btnConvert"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(dog.pendingSteps() == 0, 120000);
+        QVERIFY(ListFixture::batchEnds(*window.mainDlg()));
+        QTRY_VERIFY(dog.pendingSteps() == 0);
         QApplication::setActiveWindow(&window); // as the window manager does once the message has gone
         QCOMPARE(QApplication::focusWidget(), window.mainDlg()->listView());
         GLINTORA_VERIFY_WATCHDOG(dog);
@@ -510,7 +512,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window.mainDlg()->rows().size(), 1, 30000);
         int held = -1;
         dog.expect("QZVMessageDlg", QString(), ModalWatchdog::inspectThen([&](QWidget *) {
-            QTest::qWait(500); // five turns of the batch's scheduler
+            for (int turn = 0; turn < 5; ++turn)
+                window.mainDlg()->OnConverterTimer();
             const QList<VideoConvertBar *> rows = window.mainDlg()->rows();
             held = rows.isEmpty() ? BarDone : rows.first()->getConvertState();
         }, answer.isEmpty() ? ModalWatchdog::pressKey(Qt::Key_Escape) : ModalWatchdog::clickButton(answer)));
@@ -521,10 +524,12 @@ private slots:
             asking == "exit" ? window.OnClose() : void(window.close());
         GLINTORA_VERIFY_WATCHDOG(dog);
         QCOMPARE(held, int(BarWaiting));
-        if (outcome == "closed")
+        if (outcome == "closed") {
             QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 2000);
-        else
-            QTRY_COMPARE_WITH_TIMEOUT(window.mainDlg()->rows().size(), outcome == "stopped" ? 1 : 0, 120000);
+            return;
+        }
+        QVERIFY(ListFixture::batchEnds(*window.mainDlg()));
+        QCOMPARE(window.mainDlg()->rows().size(), outcome == "stopped" ? 1 : 0);
     }
 
     // OK on the window manager's close during a batch ends the program: the running job

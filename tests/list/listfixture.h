@@ -1,16 +1,22 @@
 #pragma once
 
 #include "modalwatchdog.h"
+#include "qmaindlg.h"
 #include "qzvmessagedlg.h"
 #include "testmedia.h"
+#include "videoconvertbar.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QString>
 #include <QtTest>
 
+#include <algorithm>
+
 // Small generated Live Photo movies, a watchdog step that lets an import's loading
-// dialog run until the import has ended, and a click on a shown menu's entry.
+// dialog run until the import has ended, a click on a shown menu's entry, and a wait for
+// the end of a batch.
 namespace ListFixture {
 
 inline QString movie(const QString &folder, const QString &name, double seconds = 1.0, bool identifier = true)
@@ -50,6 +56,23 @@ inline void expectImport(ModalWatchdog &dog, QString &refusals)
     dog.expect(QStringLiteral("QZVMessageDlg"), QString(), ModalWatchdog::inspectThen([&refusals](QWidget *modal) {
         refusals = static_cast<QZVMessageDlg *>(modal)->message();
     }, ModalWatchdog::reject()));
+}
+
+// True once the pane's batch has ended. The bound is long for slow builds, but a batch that
+// runs no job for five seconds is held, and ends the wait then.
+inline bool batchEnds(const QMainDlg &pane, int timeoutMs = 120000)
+{
+    QElapsedTimer idle;
+    idle.start();
+    const bool settled = QTest::qWaitFor([&] {
+        const QList<VideoConvertBar *> &rows = pane.rows();
+        if (std::any_of(rows.cbegin(), rows.cend(), [](const VideoConvertBar *row) {
+                return row->getConvertState() == BarConverting;
+            }))
+            idle.restart();
+        return !pane.isConverting() || idle.elapsed() > 5000;
+    }, timeoutMs);
+    return settled && !pane.isConverting();
 }
 
 } // namespace ListFixture

@@ -146,7 +146,8 @@ private slots:
         ModalWatchdog dog;
         expectFailures(dog, failures);
         pane->OnStartToCoverter();
-        QTRY_VERIFY_WITH_TIMEOUT(!converting.isEmpty() && !converting.last().first().toBool(), 120000);
+        QVERIFY(ListFixture::batchEnds(*pane));
+        QCOMPARE(converting.last().first().toBool(), false);
         QTRY_VERIFY(!failures.isEmpty());
         QVERIFY2(failures.endsWith("\n\nb.mov: The movie cannot be read."), qPrintable(failures));
         QCOMPARE(finished.count(), 2);
@@ -193,7 +194,8 @@ private slots:
         QDir().mkpath(m_root);
         QFile(m_root + "mine.txt").open(QIODevice::WriteOnly);
         pane->OnStartToCoverter();
-        QTRY_VERIFY_WITH_TIMEOUT(pane->rows().isEmpty(), 120000);
+        QVERIFY(ListFixture::batchEnds(*pane));
+        QVERIFY(pane->rows().isEmpty());
         QVERIFY(QFileInfo::exists(m_root + "clip%1/clip%1_001.png"));
         QCOMPARE(recordedIdentity(m_root + "clip%1/"), QOutputIdentity::of(m_root + "clip%1/"));
         QVERIFY(QFileInfo::exists(thumbnailOf(m_root + "clip%1/")));
@@ -205,7 +207,8 @@ private slots:
         ModalWatchdog dog;
         expectFailures(dog, failures);
         failing->OnStartToCoverter();
-        QTRY_COMPARE_WITH_TIMEOUT(failing->rows().first()->getConvertState(), int(BarFailed), 120000);
+        QVERIFY(ListFixture::batchEnds(*failing));
+        QCOMPARE(failing->rows().first()->getConvertState(), int(BarFailed));
         QTRY_VERIFY(failures.contains("gone.mov: "));
         QVERIFY(!QFileInfo::exists(m_root + "gone"));
         QVERIFY(QFileInfo::exists(m_root + "mine.txt"));
@@ -223,7 +226,7 @@ private slots:
         pane->rows().first()->videoItem()->fileName = name + ".mov";
         ModalWatchdog dog;
         pane->OnStartToCoverter();
-        QTRY_VERIFY_WITH_TIMEOUT(pane->rows().isEmpty() || !dog.failures().isEmpty(), 120000);
+        QVERIFY(ListFixture::batchEnds(*pane));
         GLINTORA_VERIFY_WATCHDOG(dog);
         const QString folder = m_root + QString(85, QChar(0x5199));
         const QStringList stills = QDir(folder).entryList(QDir::Files);
@@ -290,7 +293,7 @@ private slots:
         QFile mine(m_root + planted);
         QVERIFY(mine.open(QIODevice::WriteOnly) && mine.write("mine") == 4);
         mine.close();
-        QTRY_VERIFY_WITH_TIMEOUT(pane->rows().isEmpty() || !dog.failures().isEmpty(), 120000);
+        QVERIFY(ListFixture::batchEnds(*pane));
         GLINTORA_VERIFY_WATCHDOG(dog);
         QVERIFY(mine.open(QIODevice::ReadOnly) && mine.readAll() == "mine");
         QVERIFY(QFileInfo::exists(format == "gif" ? m_root + recorded : m_root + recorded + "taken_001.png"));
@@ -320,7 +323,8 @@ private slots:
             QVERIFY(std::rename(QFile::encodeName(other.fileName()), QFile::encodeName(output)) == 0);
         });
         pane->OnStartToCoverter();
-        QTRY_VERIFY_WITH_TIMEOUT(pane->rows().isEmpty(), 120000);
+        QVERIFY(ListFixture::batchEnds(*pane));
+        QVERIFY(pane->rows().isEmpty());
         QVERIFY(!written.isEmpty());
         QCOMPARE(recordedIdentity(output), written);
     }
@@ -344,7 +348,8 @@ private slots:
         const int frames = int(item->frames->size());
         QVERIFY(frames > 6);
         pane->OnStartToCoverter();
-        QTRY_VERIFY_WITH_TIMEOUT(pane->rows().isEmpty(), 120000);
+        QVERIFY(ListFixture::batchEnds(*pane));
+        QVERIFY(pane->rows().isEmpty());
         QCOMPARE(QDir(m_root + "pick").entryList({"*.png"}, QDir::Files).size(), frames - 3);
     }
 
@@ -365,7 +370,8 @@ private slots:
         QTest::mousePress(rows.at(1), Qt::RightButton);
         QTRY_VERIFY(pane->contextMenu()->isVisible());
         QVERIFY(ListFixture::chooseFromMenu(pane->contextMenu(), "Convert"));
-        QTRY_VERIFY_WITH_TIMEOUT(converting.size() == 2, 120000);
+        QVERIFY(ListFixture::batchEnds(*pane));
+        QCOMPARE(converting.size(), 2);
         QCOMPARE(converting.first().first().toBool(), true);
         QCOMPARE(converting.last().first().toBool(), false);
         QCOMPARE(finished.count(), 1);
@@ -397,7 +403,8 @@ private slots:
         ModalWatchdog dog;
         expectFailures(dog, failures);
         pane->OnStartToCoverter();
-        QTRY_VERIFY_WITH_TIMEOUT(!failures.isEmpty(), 120000);
+        QVERIFY(ListFixture::batchEnds(*pane));
+        QTRY_VERIFY(!failures.isEmpty());
         GLINTORA_VERIFY_WATCHDOG(dog);
         const QString reason = "The output folder " + blocker + "/out cannot be created: Not a directory.";
         QCOMPARE(failures, "These items were not converted:\n\none.mov: " + reason + "\ntwo.mov: " + reason);
@@ -426,7 +433,8 @@ private slots:
         ModalWatchdog dog;
         expectFailures(dog, failures);
         pane->OnStartToCoverter();
-        QTRY_VERIFY_WITH_TIMEOUT(!failures.isEmpty(), 120000);
+        QVERIFY(ListFixture::batchEnds(*pane));
+        QTRY_VERIFY(!failures.isEmpty());
         const QString reason = pane->rows().first()->failureReason();
         QVERIFY2(reason.startsWith("The movie could not be written to the folder /proc: "), qPrintable(reason));
     }
@@ -491,7 +499,8 @@ private slots:
                 pane.reset();
         }
         if (pane) {
-            QTRY_VERIFY_WITH_TIMEOUT(!converting.isEmpty() && !converting.last().first().toBool(), 120000);
+            QVERIFY(ListFixture::batchEnds(*pane));
+            QCOMPARE(converting.last().first().toBool(), false);
             if (how == "stop running")
                 QTRY_COMPARE(row->getConvertState(), int(BarIdle));
         }
