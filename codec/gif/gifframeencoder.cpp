@@ -105,8 +105,9 @@ void putDescriptor(std::vector<uint8_t> &out, const Area &area, uint8_t flags)
     out.push_back(flags);
 }
 
-// The area's rows, as fillRow(y, row) gives them, compressed and in blocks of up to
-// 255 bytes, each after its length.
+// The area's rows, as fillRow(y, row, alternatives) gives them, compressed and in blocks
+// of up to 255 bytes, each after its length. A fillRow that returns true offers for each
+// pixel an alternative value that shows the same.
 template <typename FillRow>
 void putPixels(std::vector<uint8_t> &out, const Area &area, FillRow fillRow)
 {
@@ -114,9 +115,12 @@ void putPixels(std::vector<uint8_t> &out, const Area &area, FillRow fillRow)
     data.reserve(static_cast<size_t>(area.width) * static_cast<size_t>(area.height));
     LzwWriter lzw(data);
     std::vector<uint8_t> row(static_cast<size_t>(area.width));
+    std::vector<uint8_t> alternatives(row.size());
     for (int y = area.y; y < area.y + area.height; ++y) {
-        fillRow(y, row.data());
-        lzw.add(row.data(), area.width);
+        if (fillRow(y, row.data(), alternatives.data()))
+            lzw.add(row.data(), alternatives.data(), area.width);
+        else
+            lzw.add(row.data(), area.width);
     }
     lzw.finish();
     out.push_back(8); // the pixels' bits before compression
@@ -146,10 +150,11 @@ void putFirstImage(std::vector<uint8_t> &out, const AVFrame *frame, int transpar
     putDescriptor(out, area, uint8_t(0x80 | sizeBits));
     for (int i = 0; i < 2 << sizeBits; ++i)
         putColour(out, size_t(i) < distinct.size() ? distinct[size_t(i)] : 0xFFFFFF);
-    putPixels(out, area, [&](int y, uint8_t *row) {
+    putPixels(out, area, [&](int y, uint8_t *row, uint8_t *) {
         const uint8_t *in = rowOf(frame, y);
         for (int x = 0; x < area.width; ++x)
             row[x] = entryOf[in[x]];
+        return false;
     });
 }
 
@@ -187,11 +192,15 @@ void putLaterImage(std::vector<uint8_t> &out, const AVFrame *frame, const AVFram
     putControl(out, transparent);
     const Area area = changedArea(frame, previous);
     putDescriptor(out, area, 0);
-    putPixels(out, area, [&](int y, uint8_t *row) {
+    // A pixel that stayed the same shows the same transparent or written again: LZW gets
+    // to choose whichever continues its string.
+    putPixels(out, area, [&](int y, uint8_t *row, uint8_t *alternatives) {
         const uint8_t *in = rowOf(frame, y) + area.x;
         const uint8_t *before = rowOf(previous, y) + area.x;
         for (int x = 0; x < area.width; ++x)
             row[x] = in[x] == before[x] ? uint8_t(transparent) : in[x];
+        std::memcpy(alternatives, in, static_cast<size_t>(area.width));
+        return true;
     });
 }
 

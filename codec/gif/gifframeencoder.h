@@ -8,10 +8,11 @@ extern "C" {
 }
 
 // Writes a clip's PAL8 frames as GIF packets for the GIF muxer, each from its frame and
-// the one before it alone, so frames encode side by side in any order. The packets are
-// those FFmpeg's GIF encoder makes when fed every frame: the first carries the file's
-// header and palette, and each later one only the rectangle that changed, with what
-// stayed the same made transparent.
+// the one before it alone, so frames encode side by side in any order. The packets show
+// the pictures FFmpeg's GIF encoder's show when fed every frame, laid out as its are:
+// the first carries the file's header and palette, and each later one only the rectangle
+// that changed. Within it, a pixel that stayed the same is transparent or written again,
+// whichever makes the compressed pixels shorter.
 //
 // All frames share the first one's palette, whose first entry with no opacity is the
 // transparent colour; the pictures never use that entry, as the palette mapper makes them.

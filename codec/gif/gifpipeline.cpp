@@ -9,6 +9,7 @@
 #include "gif/gifframeencoder.h"
 #include "gif/gifworker.h"
 #include "gif/keptframes.h"
+#include "gif/shownpicture.h"
 #include "pass/framepass.h"
 
 namespace {
@@ -27,6 +28,20 @@ bool resize(GifWorker &worker, const std::string &chain, const FrameChains &chai
         return true;
     return chains.colours().empty() ? FramePass::convertPicture(worker.picture, chain, AV_PIX_FMT_BGRA, item)
                                     : worker.colours.convert(chains, AV_PIX_FMT_BGRA, item);
+}
+
+// Maps the worker's picture, its colours before mapping hung on the mapped frame.
+bool map(GifWorker &worker, const PaletteMapper &mapper, int rotation, OrderedWorkers::Item &item, AVFrame *mapped)
+{
+    const bool quarterTurn = PictureBands::swapsSides(rotation);
+    const int width = quarterTurn ? item.frame->height : item.frame->width;
+    const int height = quarterTurn ? item.frame->width : item.frame->height;
+    return mapper.start(worker.mapping, width, height, item.frame, mapped) && worker.source.start(width, height)
+           && worker.bands.read(item.frame, item.timeBase, rotation,
+                                [&](const AVFrame *band) {
+                                    return mapper.addRows(worker.mapping, band) && worker.source.addRows(band);
+                                })
+           && mapper.finish(worker.mapping) && worker.source.attachTo(mapped);
 }
 
 } // namespace
@@ -91,15 +106,20 @@ bool GifPipeline::run(const OrderedWorkers::Deliver &write)
     const bool decodeAgain = !kept.keeping();
     if (decodeAgain && !m_pass.rewind())
         return false;
-    // Each frame maps on its own, so workers map whole frames side by side. A GIF frame
-    // depends only on its pixels and those of the frame before, so frames encode side by
-    // side too. Fewer mappers than cores leave room for the encoders and hold fewer frames.
+    // Each frame maps on its own, so workers map whole frames side by side. Each mapped
+    // frame then settles against the picture shown before it, one after the other, and
+    // becomes the next picture shown. A GIF frame depends only on its pixels and those of
+    // the frame before, so frames encode side by side again. Fewer mappers than cores
+    // leave room for the encoders and hold fewer frames.
     OrderedWorkers encoding(
         std::max(1, threads / 2),
         [](int, OrderedWorkers::Item &item) { return GifFrameEncoder::encode(item.frame, item.previous, item.bytes); },
         write,
         true); // with the frame before each
-    const bool quarterTurn = PictureBands::swapsSides(rotation);
+    ShownPicture shown;
+    OrderedWorkers settling(
+        1, [&shown](int, OrderedWorkers::Item &item) { return shown.settle(item.frame); },
+        [&](OrderedWorkers::Item &item) { return encoding.submit(item.frame, item.timeBase); });
     // Kept pictures went through the resize already.
     const std::string mappingChain = decodeAgain ? chain : std::string();
     const int mapperCount = std::max(1, threads - 2);
@@ -110,19 +130,14 @@ bool GifPipeline::run(const OrderedWorkers::Deliver &write)
         [&](int index, OrderedWorkers::Item &item) {
             GifWorker &worker = mappers[static_cast<size_t>(index)];
             FramePtr mapped(av_frame_alloc());
-            if (!paletteReady.get() || !mapped
-                || !resize(worker, mappingChain, chains, item)
-                || !mapper.start(worker.mapping, quarterTurn ? item.frame->height : item.frame->width,
-                                 quarterTurn ? item.frame->width : item.frame->height, item.frame, mapped.get())
-                || !worker.bands.read(item.frame, item.timeBase, rotation,
-                                      [&](const AVFrame *band) { return mapper.addRows(worker.mapping, band); })
-                || !mapper.finish(worker.mapping))
+            if (!paletteReady.get() || !mapped || !resize(worker, mappingChain, chains, item)
+                || !map(worker, mapper, rotation, item, mapped.get()))
                 return false;
             av_frame_free(&item.frame);
             item.frame = mapped.release();
             return true;
         },
-        [&](OrderedWorkers::Item &item) { return encoding.submit(item.frame, item.timeBase); });
+        [&](OrderedWorkers::Item &item) { return settling.submit(item.frame, item.timeBase); });
     const uint64_t half = m_pass.total() / 2;
     const bool passed = decodeAgain
                             ? m_pass.runWorkers(half, [&](AVFrame *frame, AVRational timeBase) { return mapping.submit(frame, timeBase); })
@@ -131,5 +146,5 @@ bool GifPipeline::run(const OrderedWorkers::Deliver &write)
                                   m_pass.reach(half + time);
                                   return !m_pass.cancelled() && mapping.submit(frame, timeBase);
                               });
-    return passed && mapping.finish() && encoding.finish();
+    return passed && mapping.finish() && settling.finish() && encoding.finish();
 }

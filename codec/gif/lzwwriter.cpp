@@ -3,6 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// The slot of a table of 1 << bits holding the code of `key`, or where it would go; its
+// entry through `entry`, zero when empty.
+inline uint32_t slotOf(const uint32_t *slots, uint32_t key, int bits, uint32_t &entry)
+{
+    const uint32_t mask = (uint32_t(1) << bits) - 1;
+    uint32_t slot = (key * 2654435761u) >> (32 - bits);
+    entry = slots[slot];
+    while (entry != 0 && entry >> 12 != key) {
+        slot = (slot + 1) & mask;
+        entry = slots[slot];
+    }
+    return slot;
+}
+
+} // namespace
+
 // The coder's state while it runs through pixels, kept out of the members: every byte
 // it writes could otherwise alias them, and reloading them after each byte made each
 // pixel wait. Codes go out through a word store that only advances by the whole bytes
@@ -69,30 +87,45 @@ void LzwWriter::put(int code)
 
 void LzwWriter::add(const uint8_t *pixels, int count)
 {
+    addPixels<false>(pixels, nullptr, count);
+}
+
+void LzwWriter::add(const uint8_t *pixels, const uint8_t *alternatives, int count)
+{
+    addPixels<true>(pixels, alternatives, count);
+}
+
+template <bool Choosing>
+void LzwWriter::addPixels(const uint8_t *pixels, const uint8_t *alternatives, int count)
+{
     if (count <= 0)
         return;
     Coder coder = startCoding(count + 1);
     if (m_current < 0) {
         coder.clearTable();
         m_current = *pixels++;
+        if (Choosing)
+            ++alternatives;
         --count;
     }
-    constexpr uint32_t mask = (uint32_t(1) << kSlotBits) - 1;
     auto current = uint32_t(m_current);
     for (int i = 0; i < count; ++i) {
         const uint32_t pixel = pixels[i];
-        const uint32_t key = current << 8 | pixel;
-        uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
-        uint32_t entry = coder.slots[slot];
-        while (entry != kEmpty && entry >> 12 != key) {
-            slot = (slot + 1) & mask;
-            entry = coder.slots[slot];
-        }
+        uint32_t entry;
+        const uint32_t slot = slotOf(coder.slots, current << 8 | pixel, kSlotBits, entry);
         if (entry != kEmpty) {
             current = entry & 0xFFF;
             continue;
         }
-        coder.slots[slot] = key << 12 | uint32_t(coder.nextCode);
+        if (Choosing && alternatives[i] != pixel) {
+            uint32_t other;
+            slotOf(coder.slots, current << 8 | alternatives[i], kSlotBits, other);
+            if (other != kEmpty) {
+                current = other & 0xFFF;
+                continue;
+            }
+        }
+        coder.slots[slot] = (current << 8 | pixel) << 12 | uint32_t(coder.nextCode);
         coder.put(current);
         ++coder.nextCode;
         // The decoder learns each code a step later, so the width grows one code late.

@@ -12,6 +12,9 @@ public:
     explicit LzwWriter(std::vector<uint8_t> &out);
 
     void add(const uint8_t *pixels, int count);
+    // As add(), where each pixel may be written as either its value in `pixels` or its
+    // value in `alternatives`, whichever continues the string matched so far.
+    void add(const uint8_t *pixels, const uint8_t *alternatives, int count);
     // Writes the last code and the end code, and pads the last byte.
     void finish();
 
@@ -28,6 +31,8 @@ private:
     Coder startCoding(int codes);
     void stopCoding(Coder coder);
     void put(int code);
+    template <bool Choosing>
+    void addPixels(const uint8_t *pixels, const uint8_t *alternatives, int count);
 
     std::vector<uint8_t> &m_out;
     // Each slot holds (prefix code << 8 | pixel) << 12 | code, or kEmpty.

@@ -44,6 +44,47 @@ AVFrame *picture(Motion motion, int index, QRandomGenerator &random)
     return frame;
 }
 
+// Decodes GIF packets one after the other, as a player of the file shows them.
+class GifDecoder
+{
+public:
+    GifDecoder()
+    {
+        m_context = avcodec_alloc_context3(avcodec_find_decoder(AV_CODEC_ID_GIF));
+        m_ok = m_context && avcodec_open2(m_context, m_context->codec, nullptr) >= 0;
+        m_frame = av_frame_alloc();
+        m_packet = av_packet_alloc();
+    }
+    ~GifDecoder()
+    {
+        av_packet_free(&m_packet);
+        av_frame_free(&m_frame);
+        avcodec_free_context(&m_context);
+    }
+    // The picture shown after the packet, as BGRA rows.
+    QByteArray shown(const uint8_t *data, int size)
+    {
+        if (!m_ok || av_new_packet(m_packet, size) < 0)
+            return {};
+        std::copy(data, data + size, m_packet->data);
+        const bool decoded = avcodec_send_packet(m_context, m_packet) >= 0
+                             && avcodec_receive_frame(m_context, m_frame) >= 0;
+        av_packet_unref(m_packet);
+        QByteArray pixels;
+        for (int y = 0; decoded && y < m_frame->height; ++y)
+            pixels.append(reinterpret_cast<const char *>(m_frame->data[0] + y * m_frame->linesize[0]),
+                          m_frame->width * 4);
+        av_frame_unref(m_frame);
+        return pixels;
+    }
+
+private:
+    AVCodecContext *m_context = nullptr;
+    AVFrame *m_frame = nullptr;
+    AVPacket *m_packet = nullptr;
+    bool m_ok = false;
+};
+
 } // namespace
 
 class TestGifFrameEncoder : public QObject
@@ -52,16 +93,16 @@ class TestGifFrameEncoder : public QObject
 
 private slots:
     // Each frame is encoded from itself and the frame before alone, so that frames can be
-    // encoded side by side; the file must still be the one FFmpeg's encoder writes when
-    // fed every frame: header, palettes, changed rectangle, transparency, compressed codes.
-    void packetsEqualFfmpegsEncoder_data()
+    // encoded side by side; the file must still show what FFmpeg's encoder's shows when
+    // fed every frame, in no more bytes.
+    void packetsShowFfmpegsPictures_data()
     {
         QTest::addColumn<int>("motion");
         QTest::newRow("moving square") << int(Motion::Square);
         QTest::newRow("noise, table cleared") << int(Motion::Noise);
         QTest::newRow("nothing changes") << int(Motion::Still);
     }
-    void packetsEqualFfmpegsEncoder()
+    void packetsShowFfmpegsPictures()
     {
         QFETCH(int, motion);
         const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_GIF);
@@ -74,6 +115,8 @@ private slots:
         QVERIFY(avcodec_open2(encoder, codec, nullptr) >= 0);
         AVPacket *packet = av_packet_alloc();
         QRandomGenerator random(7);
+        GifDecoder ffmpegs;
+        GifDecoder decoder;
         AVFrame *previous = nullptr;
         for (int i = 0; i < 16; ++i) {
             AVFrame *frame = picture(Motion(motion), i, random);
@@ -81,8 +124,10 @@ private slots:
             QVERIFY(avcodec_receive_packet(encoder, packet) >= 0);
             std::vector<uint8_t> ours;
             QVERIFY(GifFrameEncoder::encode(frame, previous, ours));
-            QCOMPARE(QByteArray(reinterpret_cast<const char *>(ours.data()), int(ours.size())),
-                     QByteArray(reinterpret_cast<const char *>(packet->data), packet->size));
+            const QByteArray expected = ffmpegs.shown(packet->data, packet->size);
+            QVERIFY(!expected.isEmpty());
+            QCOMPARE(decoder.shown(ours.data(), int(ours.size())), expected);
+            QVERIFY2(int(ours.size()) <= packet->size, qPrintable(QString("%1 > %2").arg(ours.size()).arg(packet->size)));
             av_packet_unref(packet);
             av_frame_free(&previous);
             previous = frame;

@@ -1,0 +1,56 @@
+#include "gif/shownpicture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "gif/sourcecolours.h"
+
+namespace {
+
+// How far a colour strays from a palette entry, in levels of the channel that strays most.
+int distance(const uint8_t *bgra, uint32_t entry)
+{
+    return std::max({std::abs(bgra[2] - int((entry >> 16) & 0xFF)), std::abs(bgra[1] - int((entry >> 8) & 0xFF)),
+                     std::abs(bgra[0] - int(entry & 0xFF))});
+}
+
+bool sameLayout(const AVFrame *a, const AVFrame *b)
+{
+    return a->width == b->width && a->height == b->height && std::memcmp(a->data[1], b->data[1], 256 * 4) == 0;
+}
+
+} // namespace
+
+ShownPicture::ShownPicture() : m_shown(av_frame_alloc()) {}
+
+bool ShownPicture::settle(AVFrame *pal8)
+{
+    if (!m_shown || pal8->format != AV_PIX_FMT_PAL8)
+        return false;
+    const uint8_t *colours = SourceColours::of(pal8);
+    if (colours && m_shown->buf[0] && sameLayout(pal8, m_shown.get()))
+        keepUnchanged(pal8, colours);
+    SourceColours::detach(pal8);
+    av_frame_unref(m_shown.get());
+    return av_frame_ref(m_shown.get(), pal8) >= 0;
+}
+
+// The shown colour is kept unless the frame's own is nearer its source by more than
+// the tolerance: each shown pixel stays that close to the latest source.
+void ShownPicture::keepUnchanged(AVFrame *pal8, const uint8_t *colours) const
+{
+    const auto *palette = reinterpret_cast<const uint32_t *>(pal8->data[1]);
+    for (int y = 0; y < pal8->height; ++y) {
+        uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
+        const uint8_t *shown = m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0];
+        const uint8_t *source = colours + ptrdiff_t(y) * pal8->width * 4;
+        for (int x = 0; x < pal8->width; ++x) {
+            if (out[x] == shown[x])
+                continue;
+            const uint8_t *colour = source + x * 4;
+            if (distance(colour, palette[shown[x]]) <= distance(colour, palette[out[x]]) + colour[3])
+                out[x] = shown[x];
+        }
+    }
+}

@@ -1,0 +1,159 @@
+#include "gif/gifframeencoder.h"
+#include "gif/palettemapper.h"
+#include "gif/shownpicture.h"
+#include "gif/sourcecolours.h"
+#include "testhome.h"
+
+#include <QRandomGenerator>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+namespace {
+
+constexpr int kWidth = 128;
+constexpr int kHeight = 96;
+constexpr int kSide = 16; // of the moving subject
+
+struct FrameDeleter
+{
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
+
+Frame bgraFrame(int width, int height)
+{
+    Frame frame(av_frame_alloc());
+    frame->format = AV_PIX_FMT_BGRA;
+    frame->width = width;
+    frame->height = height;
+    av_frame_get_buffer(frame.get(), 0);
+    return frame;
+}
+
+void setGrey(AVFrame *frame, int x, int y, int level)
+{
+    uint8_t *pixel = frame->data[0] + y * frame->linesize[0] + x * 4;
+    pixel[0] = pixel[1] = pixel[2] = uint8_t(std::clamp(level, 0, 255));
+    pixel[3] = 0xFF;
+}
+
+int greyAt(const AVFrame *pal8, int x, int y)
+{
+    const auto *palette = reinterpret_cast<const uint32_t *>(pal8->data[1]);
+    return int(palette[pal8->data[0][y * pal8->linesize[0] + x]] & 0xFF);
+}
+
+// 255 greys a level apart, then the transparent slot, as the clip's palette is laid out.
+Frame greyPalette()
+{
+    Frame palette = bgraFrame(16, 16);
+    for (int i = 0; i < 256; ++i) {
+        setGrey(palette.get(), i % 16, i / 16, i);
+        palette->data[0][(i / 16) * palette->linesize[0] + (i % 16) * 4 + 3] = i < 255 ? 0xFF : 0;
+    }
+    return palette;
+}
+
+// A still background of greys, noisy by up to `noise` levels a frame, with a bright
+// square crossing it when `subjectStep` is not zero.
+Frame sourceFrame(int index, int noise, int subjectStep, QRandomGenerator &random)
+{
+    Frame frame = bgraFrame(kWidth, kHeight);
+    const int subjectLeft = subjectStep ? index * subjectStep : -kSide;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool subject = x >= subjectLeft && x < subjectLeft + kSide && y >= 40 && y < 40 + kSide;
+            const int background = 60 + x / 4;
+            const int grain = noise ? int(random.bounded(2 * noise + 1)) - noise : 0;
+            setGrey(frame.get(), x, y, (subject ? 220 : background) + grain);
+        }
+    return frame;
+}
+
+} // namespace
+
+class TestShownPicture : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The source mapped, its colours held beside it, then settled against what is shown.
+    Frame settled(const AVFrame *source)
+    {
+        Frame pal8(av_frame_alloc());
+        PaletteMapper::Picture picture;
+        SourceColours colours;
+        const bool made = m_mapper.start(picture, kWidth, kHeight, source, pal8.get()) && colours.start(kWidth, kHeight)
+                          && m_mapper.addRows(picture, source) && colours.addRows(source)
+                          && m_mapper.finish(picture) && colours.attachTo(pal8.get()) && m_shown->settle(pal8.get());
+        return made ? std::move(pal8) : Frame();
+    }
+
+    PaletteMapper m_mapper;
+    std::unique_ptr<ShownPicture> m_shown;
+
+private slots:
+    void initTestCase() { QVERIFY(m_mapper.setPalette(greyPalette().get())); }
+    void init() { m_shown = std::make_unique<ShownPicture>(); }
+
+    // Sensor noise on a background that stands still must not send the background again.
+    void noisyStillBackgroundCostsFewBytes_data()
+    {
+        QTest::addColumn<int>("noise");
+        QTest::newRow("clean") << 0;
+        QTest::newRow("noise of 3 levels") << 3;
+        QTest::newRow("noise of 8 levels") << 8;
+    }
+    void noisyStillBackgroundCostsFewBytes()
+    {
+        QFETCH(int, noise);
+        QRandomGenerator random(5);
+        Frame previous;
+        size_t firstBytes = 0;
+        size_t laterBytes = 0;
+        for (int i = 0; i < 8; ++i) {
+            Frame frame = settled(sourceFrame(i, noise, 0, random).get());
+            QVERIFY(frame);
+            std::vector<uint8_t> packet;
+            QVERIFY(GifFrameEncoder::encode(frame.get(), previous.get(), packet));
+            (i ? laterBytes : firstBytes) += packet.size();
+            previous = std::move(frame);
+        }
+        QVERIFY2(laterBytes < firstBytes / 10, qPrintable(QString("%1 after %2").arg(laterBytes).arg(firstBytes)));
+    }
+
+    // What a moving subject leaves behind shows the background again, however noisy it is.
+    void movingSubjectLeavesNoGhost_data()
+    {
+        QTest::addColumn<int>("noise");
+        QTest::addColumn<int>("step");
+        QTest::newRow("clean, quick") << 0 << 12;
+        QTest::newRow("noisy, quick") << 8 << 12;
+        QTest::newRow("noisy, a pixel a frame") << 8 << 1;
+    }
+    void movingSubjectLeavesNoGhost()
+    {
+        QFETCH(int, noise);
+        QFETCH(int, step);
+        QRandomGenerator random(9);
+        for (int i = 0; i < 40 && i * step + kSide <= kWidth; ++i) {
+            Frame frame = settled(sourceFrame(i, noise, step, random).get());
+            QVERIFY(frame);
+            // Left of the subject: background, only as noisy as the source.
+            for (int y = 40; y < 40 + kSide; ++y)
+                for (int x = 0; x < i * step; ++x)
+                    QVERIFY2(std::abs(greyAt(frame.get(), x, y) - (60 + x / 4)) <= noise + 24,
+                             qPrintable(QString("frame %1 at %2,%3: %4").arg(i).arg(x).arg(y).arg(greyAt(frame.get(), x, y))));
+            QVERIFY(std::abs(greyAt(frame.get(), i * step + kSide / 2, 48) - 220) <= noise + 2);
+        }
+    }
+};
+
+GLINTORA_TEST_MAIN_CORE(TestShownPicture)
+#include "tst_shownpicture.moc"
