@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "api/handletable.h"
-#include "convert/encodeconfig.h"
+#include "job/encodeconfig.h"
 #include "mmc.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "api/handletable.h"
 #include "api/pathtext.h"
 #include "convert/conversionjob.h"
-#include "convert/encodeconfig.h"
+#include "job/encodeconfig.h"
 #include "mmc.h"
 #include "source/track.h"
 #include "still/imagefile.h"

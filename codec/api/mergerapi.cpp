@@ -2,9 +2,9 @@
 
 #include "api/handletable.h"
 #include "api/pathtext.h"
-#include "convert/encodeconfig.h"
-#include "convert/merger.h"
+#include "job/encodeconfig.h"
 #include "mmc.h"
+#include "movie/merger.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #endif
 
 #include "convert/decoderthreads.h"
-#include "convert/moviewriter.h"
-#include "convert/sidestreams.h"
-#include "framefilter.h"
 #include "gif/gifpipeline.h"
+#include "movie/moviewriter.h"
+#include "movie/sidestreams.h"
 #include "orderedworkers.h"
 #include "output/workingfile.h"
 #include "pass/colourchain.h"
+#include "pass/framefilter.h"
 #include "pass/framepass.h"
 #include "source/mediasource.h"
 #include "source/track.h"

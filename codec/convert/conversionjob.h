@@ -15,8 +15,8 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include "convert/encodeconfig.h"
-#include "convert/jobprogress.h"
+#include "job/encodeconfig.h"
+#include "job/jobprogress.h"
 #include "mmc.h"
 #include "orderedworkers.h"
 #include "still/exifblock.h"

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "framefilter.h"
 #include "gif/palettemapper.h"
 #include "gif/sourcecolours.h"
 #include "pass/colourbands.h"
+#include "pass/framefilter.h"
 #include "pass/picturebands.h"
 
 // One GIF worker's state: its resize (with colour steps, run in bands), its reader of bands,

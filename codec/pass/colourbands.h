@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "framefilter.h"
 #include "orderedworkers.h"
+#include "pass/framefilter.h"
 #include "pass/picturebands.h"
 #include "picturepool.h"
 

@@ -1,6 +1,6 @@
 #include "pass/framechains.h"
 
-#include "framefilter.h"
+#include "pass/framefilter.h"
 
 FrameChains::FrameChains(uint32_t rateNum, uint32_t rateDen, uint32_t width, uint32_t height, bool keepAspect,
                          int rotation, const std::string &colours)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "framefilter.h"
+#include "pass/framefilter.h"
 #include "pass/passclock.h"
 #include "pass/shownframes.h"
 #include "source/mediasource.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framefilter.h"
+#include "pass/framefilter.h"
 #include "pass/planarrgbrows.h"
 #include "picturepool.h"
 

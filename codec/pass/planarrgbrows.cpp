@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "widerwhereallowed.h"
+#include "pass/widerwhereallowed.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framefilter.h"
+#include "pass/framefilter.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "playback/playervideograph.h"
 
-#include "framefilter.h"
 #include "pass/colourchain.h"
 #include "pass/framechains.h"
+#include "pass/framefilter.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "codecids.h"
-#include "framefilter.h"
 #include "pass/colourchain.h"
 #include "pass/framechains.h"
+#include "pass/framefilter.h"
 #include "still/stillencoder.h"
 
 extern "C" {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framefilter.h"
+#include "pass/framefilter.h"
 
 namespace {
 

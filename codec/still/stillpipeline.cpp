@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "codecids.h"
-#include "framefilter.h"
 #include "pass/colourbands.h"
+#include "pass/framefilter.h"
 #include "pass/framepass.h"
 #include "still/exifblock.h"
 #include "still/stillencoder.h"

@@ -8,7 +8,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include "framefilter.h"
+#include "pass/framefilter.h"
 #include "pass/framepass.h"
 #include "webp/webpanimationwriter.h"
 #include "webp/webpcanvastracker.h"

@@ -1,4 +1,4 @@
-#include "framefilter.h"
+#include "pass/framefilter.h"
 #include "still/fullrangepicture.h"
 #include "testhome.h"
 

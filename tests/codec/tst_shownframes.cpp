@@ -2,7 +2,7 @@
 
 #include <QCryptographicHash>
 
-#include "framefilter.h"
+#include "pass/framefilter.h"
 #include "pass/passclock.h"
 #include "pass/shownframes.h"
 #include "source/mediasource.h"

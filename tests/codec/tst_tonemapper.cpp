@@ -1,5 +1,5 @@
-#include "framefilter.h"
-#include "tonemapper.h"
+#include "pass/framefilter.h"
+#include "pass/tonemapper.h"
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
-#include "convert/merger.h"
+#include "movie/merger.h"
 
 #include <algorithm>
 #include <unistd.h>
 
-#include "convert/moviewriter.h"
-#include "convert/sidestreams.h"
-#include "framefilter.h"
+#include "movie/moviewriter.h"
+#include "movie/sidestreams.h"
 #include "output/workingfile.h"
+#include "pass/framefilter.h"
 #include "source/mediasource.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "convert/encodeconfig.h"
+#include "job/encodeconfig.h"
 
 EncodeSettings EncodeConfig::snapshot()
 {

@@ -1,9 +1,9 @@
-#include "framefilter.h"
+#include "pass/framefilter.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "tonemapper.h"
+#include "pass/tonemapper.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>

@@ -10,7 +10,7 @@ extern "C" {
 #include <libavutil/audio_fifo.h>
 }
 
-#include "convert/encodeconfig.h"
+#include "job/encodeconfig.h"
 #include "source/track.h"
 
 // An output file written by one libavformat muxer: at most one encoded video stream, at

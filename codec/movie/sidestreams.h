@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/audiofilter.h"
+#include "movie/audiofilter.h"
 #include "source/mediasource.h"
 #include "source/track.h"
 

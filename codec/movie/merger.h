@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
-#include "convert/encodeconfig.h"
-#include "convert/jobprogress.h"
+#include "job/encodeconfig.h"
+#include "job/jobprogress.h"
 
-#include "convert/moviewriter.h"
+#include "movie/moviewriter.h"
 
 // Several sources, one after the other, in one output: each decoded, fitted into the
 // output's picture size and padded, brought to one frame rate and sample rate, encoded

@@ -1,8 +1,8 @@
-#include "convert/sidestreams.h"
+#include "movie/sidestreams.h"
 
 #include <algorithm>
 
-#include "convert/moviewriter.h"
+#include "movie/moviewriter.h"
 
 namespace {
 

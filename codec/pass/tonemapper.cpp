@@ -1,8 +1,8 @@
-#include "tonemapper.h"
+#include "pass/tonemapper.h"
 
 #include <algorithm>
 
-#include "widerwhereallowed.h"
+#include "pass/widerwhereallowed.h"
 
 extern "C" {
 #include <libavutil/mastering_display_metadata.h>

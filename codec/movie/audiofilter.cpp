@@ -1,4 +1,4 @@
-#include "convert/audiofilter.h"
+#include "movie/audiofilter.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -7,7 +7,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
-#include "framefilter.h"
+#include "pass/framefilter.h"
 
 namespace {
 

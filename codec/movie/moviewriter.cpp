@@ -1,4 +1,4 @@
-#include "convert/moviewriter.h"
+#include "movie/moviewriter.h"
 
 extern "C" {
 #include <libavutil/opt.h>
