@@ -1,5 +1,5 @@
-// One conversion through the codec library, for timing a job on its own from outside
-// (farm-bench, perf) without the bench's reference runs:
+// One conversion through the codec library, for timing a job or reading its peak resident
+// memory on its own from outside, in paired runs, without the bench's reference runs:
 //
 //   glintora_convert_once [--rate FPS] [--width W --height H] INPUT FORMAT OUTPUT
 //
