@@ -5,11 +5,11 @@
 #include "qianyutil.h"
 #include "qplistparser.h"
 #include "qplistwriter.h"
+#include "qstorefile.h"
 #include "suupdater.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QTemporaryFile>
 
@@ -55,6 +55,14 @@ bool pathTaken(const QString &path)
     // A dangling symbolic link reports "not existing" yet its name is taken.
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// False, with the probe's reason in refusal when asked for.
+bool refused(const QFile &probe, QString *refusal)
+{
+    if (refusal)
+        *refusal = probe.errorString();
+    return false;
 }
 
 bool kernelVersion(KernelVersion &version)
@@ -246,10 +254,9 @@ void ZvCommonInterface::InitInfoToFile(std::string path)
     for (const auto &entry : bundleKeys())
         root->set(entry.first, entry.second);
 
-    QSaveFile target(file);
-    if (!target.open(QIODevice::WriteOnly) || target.write(QPlistWriter::write(*root, doctypeLine(bytes))) < 0
-        || !target.commit())
-        qCWarning(lcPlatform) << "cannot write the property list" << file << ":" << target.errorString();
+    QString error;
+    if (!QStoreFile::replaceWhole(file, QPlistWriter::write(*root, doctypeLine(bytes)), &error))
+        qCWarning(lcPlatform) << "cannot write the property list" << file << ":" << error;
 }
 
 QString ZvCommonInterface::getAppVersion()
@@ -258,7 +265,7 @@ QString ZvCommonInterface::getAppVersion()
     return version.type() == QVariant::String ? version.toString() : kDefaultVersion;
 }
 
-bool ZvCommonInterface::isWritableDir(QString folder)
+bool ZvCommonInterface::isWritableDir(QString folder, QString *refusal)
 {
     qCDebug(lcPlatform) << "probing folder for writing:" << folder;
     if (!folder.endsWith(QLatin1Char('/')))
@@ -276,10 +283,10 @@ bool ZvCommonInterface::isWritableDir(QString folder)
         }
         // Taken between the test and the create: try the next name.
         if (!pathTaken(candidate))
-            return false;
+            return refused(probe, refusal);
     }
     QTemporaryFile probe(folder + kProductTitle + QStringLiteral("XXXXXX.txt"));
-    return probe.open();
+    return probe.open() || refused(probe, refusal);
 }
 
 void ZvCommonInterface::Sleep(long long microseconds)

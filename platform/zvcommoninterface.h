@@ -50,7 +50,8 @@ public:
     static QString getAppVersion();
 
     // True when a new file can be created in folder; never opens or removes an existing file.
-    static bool isWritableDir(QString folder);
+    // When not, refusal (when not null) gets the system's reason.
+    static bool isWritableDir(QString folder, QString *refusal = nullptr);
 
     // Microseconds; 0 or less returns at once, and the wait is capped at 2^32 - 1.
     static void Sleep(long long microseconds);

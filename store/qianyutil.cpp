@@ -26,8 +26,7 @@ const QString kFolderName = QStringLiteral("Calvetrin Glintora");
 QString folderBelow(const QString &base)
 {
     const QString path = QStringLiteral("%1/%2").arg(base, kFolderName);
-    if (!QFileInfo(path).isDir())
-        QDir().mkpath(path);
+    QIAnyUtil::makePath(path);
     return path;
 }
 
@@ -112,6 +111,23 @@ QString QIAnyUtil::getTempSavePath()
 QString QIAnyUtil::dndTmpPath()
 {
     return QString();
+}
+
+int QIAnyUtil::makePath(const QString &path)
+{
+    const QFileInfo folder(QDir::cleanPath(path));
+    if (folder.exists())
+        return folder.isDir() ? 0 : ENOTDIR;
+    const QString parent = folder.absolutePath();
+    if (parent != folder.absoluteFilePath()) {
+        if (const int refusal = makePath(parent))
+            return refusal;
+    }
+    if (::mkdir(QFile::encodeName(folder.absoluteFilePath()).constData(), 0777) == 0)
+        return 0;
+    const int refusal = errno;
+    // Made meanwhile by someone else counts as made.
+    return QFileInfo(folder.absoluteFilePath()).isDir() ? 0 : refusal;
 }
 
 QString QIAnyUtil::size2String(quint64 size)

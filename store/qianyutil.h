@@ -18,6 +18,11 @@ public:
     static QString getTempSavePath();
     static QString dndTmpPath();
 
+    // Makes the folder and the missing folders above it. 0 when it is there, else the
+    // system's error for the first folder that could not be made: a read-only home says
+    // so, not that the last folder's parent is missing.
+    static int makePath(const QString &path);
+
     static QString size2String(quint64 size);
     static bool removeFolderContent(const QString &folderPath);
 

@@ -15,8 +15,6 @@
 #include <QTextStream>
 #include <QXmlStreamReader>
 
-#include <cerrno>
-#include <unistd.h>
 
 namespace {
 
@@ -109,9 +107,8 @@ QString folderTrouble(const QString &folder, const QString &writeError)
             .arg(QDir::toNativeSeparators(info.symLinkTarget()));
     if (info.exists() && !info.isDir())
         return QCoreApplication::translate("QStoreFile", "it is not a folder");
-    if (!info.exists() && ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0)
-        return qt_error_string(errno);
-    return writeError;
+    const int refusal = info.exists() ? 0 : QIAnyUtil::makePath(folder);
+    return refusal ? qt_error_string(refusal) : writeError;
 }
 
 void reportUnwritable(const QString &path, const QString &writeError)
@@ -194,9 +191,8 @@ bool QStoreFile::saveBytes(const QString &path, const QByteArray &bytes)
         qCWarning(lcStore) << "not saving" << path;
         return false;
     }
-    // The old file stays whole until the new one is complete.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+    QString error;
+    if (replaceWhole(path, bytes, &error)) {
         forgetUnsaved(path);
         return true;
     }
@@ -204,8 +200,27 @@ bool QStoreFile::saveBytes(const QString &path, const QByteArray &bytes)
     // The run goes on with what it could not save.
     if (isAppDataFile(path)) {
         keepUnsaved(path, bytes);
-        reportUnwritable(path, file.errorString());
+        reportUnwritable(path, error);
     }
+    return false;
+}
+
+bool QStoreFile::replaceWhole(const QString &path, const QByteArray &bytes, QString *error)
+{
+    // Unbuffered, so that a failed write shows here: Qt 5.15 replaces the old file even when
+    // the flush inside commit() fails, leaving it empty on a full disk.
+    QSaveFile file(path);
+    bool whole = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    // A short write says why only when the rest is written again.
+    for (qint64 done = 0; whole && done < bytes.size();) {
+        const qint64 count = file.write(bytes.constData() + done, bytes.size() - done);
+        whole = count > 0;
+        done += count;
+    }
+    if (whole && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
     return false;
 }
 

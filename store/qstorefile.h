@@ -22,6 +22,9 @@ public:
     static bool save(const QString &path, const QDomDocument &document);
     // Writes serialised XML whole and atomically; any thread may call it.
     static bool saveBytes(const QString &path, const QByteArray &bytes);
+    // Replaces the file with the bytes, or leaves its old bytes when any write fails (a full
+    // disk); error (when not null) then gets the system's reason.
+    static bool replaceWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
     // Told, once per run and path, why changes to the application's data are not saved:
     // a file of it does not parse (the store never overwrites it until it is repaired or

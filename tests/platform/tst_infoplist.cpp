@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "testhome.h"
 #include "zvcommoninterface.h"
 
@@ -71,18 +72,24 @@ private slots:
     void listsThatCannotBeRewrittenStayByteIdentical_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("comment") << plist("<!-- mine --><key>a</key><string>b</string>");
-        QTest::newRow("binary") << QByteArray("bplist00\xd1\x01\x02QaQb\x08\x0b\x0d", 19);
-        QTest::newRow("truncated") << plist("<key>a</key><string>b</string>").left(60);
-        QTest::newRow("not a dictionary") << QByteArray("<plist version=\"1.0\"><array/></plist>");
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("comment") << plist("<!-- mine --><key>a</key><string>b</string>") << false;
+        QTest::newRow("binary") << QByteArray("bplist00\xd1\x01\x02QaQb\x08\x0b\x0d", 19) << false;
+        QTest::newRow("truncated") << plist("<key>a</key><string>b</string>").left(60) << false;
+        QTest::newRow("not a dictionary") << QByteArray("<plist version=\"1.0\"><array/></plist>") << false;
+        QTest::newRow("disk full") << plist("<key>a</key><string>b</string>") << true;
     }
 
     void listsThatCannotBeRewrittenStayByteIdentical()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(bool, diskFull);
         const QString path = write("kept.plist", bytes);
         const QDateTime stamp = QFileInfo(path).lastModified();
-        ZvCommonInterface::InitInfoToFile(path.toStdString());
+        {
+            const FileSizeLimit full(diskFull ? 0 : RLIM_INFINITY);
+            ZvCommonInterface::InitInfoToFile(path.toStdString());
+        }
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);

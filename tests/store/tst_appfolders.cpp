@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <clocale>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,35 @@ private slots:
         QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(fallback, folder);
         QCOMPARE(QIAnyUtil::getDocumentPath(), folder);
+    }
+
+    // The first folder of the chain that cannot be made says why, as a read-only home does.
+    void folderChainTellsItsFirstRefusal_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("made") << QString() << 0;
+        QTest::newRow("read-only folder above") << "folder" << EACCES;
+        QTest::newRow("file in the way") << "file" << ENOTDIR;
+    }
+
+    void folderChainTellsItsFirstRefusal()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(int, refusal);
+        if (refusal == EACCES && StoreTest::permissionsAreBypassed())
+            QSKIP("permissions do not hold for root");
+        const QString above = m_sandbox + "/above";
+        if (blocker == "file")
+            makeFile(above);
+        else
+            QDir().mkpath(above);
+        if (blocker == "folder")
+            QFile::setPermissions(above, QFile::ReadOwner | QFile::ExeOwner);
+        const int made = QIAnyUtil::makePath(above + "/a/b/c/");
+        QFile::setPermissions(above, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(made, refusal);
+        QCOMPARE(QFileInfo(above + "/a/b/c").isDir(), refusal == 0);
     }
 
     void tempFolderIsPrivateAndOurOwn()

@@ -1,12 +1,12 @@
 #include "qstorefile.h"
 #include "qvideosettingxml.h"
+#include "filesizelimit.h"
 #include "storetest.h"
 #include "testhome.h"
 
 #include <QFileInfo>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <cerrno>
 
 using namespace StoreTest;
 
@@ -21,6 +21,29 @@ private:
     QDomElement firstItem(const QDomDocument &document, const QString &item) const
     {
         return document.documentElement().firstChildElement(item);
+    }
+
+    // Saves the value into the named file of the store, through the store's own call for it.
+    static void saveInto(const QString &name, const QString &value)
+    {
+        if (name == "VideoDefaultSetting.xml") {
+            QVideoSettingXml::GetItemValue("Open_path", "Open_path_value", value);
+            QVideoSettingXml::SetItemValue("Open_path", "Open_path_value", value);
+        } else if (name == "PhotoConverterSetting.xml") {
+            PhotoConverterInfo info;
+            info.width = value.size();
+            QVideoSettingXml::SetDefaultPtConvertInfo("JPG", &info);
+        } else if (name == "VideoDefaultFormatSetting.xml") {
+            QualitySet preset;
+            preset.vFrameRate = value;
+            QVideoSettingXml::SetDefaultFormat("mp4", &preset);
+        } else if (name == "ConvertedMd5.xml") {
+            QVideoSettingXml::SaveConvertedPathMd5(value);
+        } else if (name == "History.xml") {
+            convertedInfo info;
+            info.convertedPath = "/out/" + value + ".gif";
+            QVideoSettingXml::SaveConvertedInfo(&info);
+        }
     }
 
 private slots:
@@ -117,17 +140,37 @@ private slots:
         QCOMPARE(told, QStringList({settingsFile(), history}));
     }
 
-    // A data folder that takes no files (a plain file holds its name) loses nothing of the
-    // run, and the user learns once why, with the folder's name.
+    // A data folder that takes no files loses nothing of the run, and the user learns once
+    // why, with the folder's name: a plain file holds its name, or the first folder of its
+    // chain cannot be made (a read-only home).
+    void unwritableFolderIsToldOnceAndTheRunKeepsItsChanges_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("file") << "file" << "it is not a folder";
+        QTest::newRow("read-only folder above") << "read-only" << qt_error_string(EACCES);
+    }
+
     void unwritableFolderIsToldOnceAndTheRunKeepsItsChanges()
     {
+        QFETCH(QString, blocker);
+        QFETCH(QString, reason);
+        if (blocker == "read-only" && permissionsAreBypassed())
+            QSKIP("permissions do not hold for root");
         QStringList told;
         const NoticeGuard guard([&told](QStoreFile::Trouble, const QString &path, const QString &reason) {
             told << path + ": " + reason;
         });
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const QString readOnly = QDir::homePath() + "/read-only";
+        QDir().mkpath(readOnly);
+        QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
+        if (blocker == "read-only")
+            qputenv("XDG_DATA_HOME", QFile::encodeName(readOnly + "/.local/share"));
         const QString folder = QIAnyUtil::getAppDataPath();
         QDir(folder).removeRecursively();
-        writeBytes(folder, "not a folder");
+        if (blocker == "file")
+            writeBytes(folder, "not a folder");
         QVideoSettingXml::GetItemValue("CLOSE_ITEM", "bIsCloseDlg", "Y");
         QVideoSettingXml::SetItemValue("CLOSE_ITEM", "bIsCloseDlg", "N");
         convertedInfo info;
@@ -135,8 +178,11 @@ private slots:
         QVideoSettingXml::SaveConvertedInfo(&info);
         QCOMPARE(QVideoSettingXml::GetItemValue("CLOSE_ITEM", "bIsCloseDlg", "Y"), QString("N"));
         QVERIFY(QVideoSettingXml::GetConvertedInfo("/out/a.gif"));
+        QHistoryFile::instance().flush();
+        qputenv("XDG_DATA_HOME", dataHome);
+        QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::remove(folder);
-        QCOMPARE(told, QStringList{folder + ": it is not a folder"});
+        QCOMPARE(told, QStringList{folder + ": " + reason});
     }
 
     void zeroByteFileIsTreatedAsMissing()
@@ -185,24 +231,42 @@ private slots:
         QCOMPARE(readBytes(settingsFile()), before);
     }
 
-    void failedWriteKeepsThePreviousFile()
+    // Every file of the store, written once and then saved again onto a full disk.
+    void fullDiskKeepsEveryFile_data()
     {
-        // A file-size limit makes the write fail part way, as a full disk would.
-        QVideoSettingXml::GetItemValue("Open_path", "Open_path_value", ".");
-        const QByteArray before = readBytes(settingsFile());
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit oldLimit;
-        ::getrlimit(RLIMIT_FSIZE, &oldLimit);
-        struct rlimit limit = oldLimit;
-        limit.rlim_cur = 4096;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-        QTest::ignoreMessage(QtWarningMsg, kWriteWarning);
-        QVideoSettingXml::SetItemValue("Open_path", "Open_path_value", QString(100000, 'x'));
-        ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-        std::signal(SIGXFSZ, oldHandler);
-        QCOMPARE(readBytes(settingsFile()), before);
-        QCOMPARE(QDir(QIAnyUtil::getAppDataPath()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"VideoDefaultSetting.xml"});
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("valueSize");
+        QTest::newRow("settings") << "VideoDefaultSetting.xml" << 10;
+        QTest::newRow("settings, larger than a buffer") << "VideoDefaultSetting.xml" << 100000;
+        QTest::newRow("still presets") << "PhotoConverterSetting.xml" << 10;
+        QTest::newRow("movie presets") << "VideoDefaultFormatSetting.xml" << 10;
+        QTest::newRow("output digests") << "ConvertedMd5.xml" << 10;
+        QTest::newRow("history") << "History.xml" << 10;
+    }
+
+    void fullDiskKeepsEveryFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, valueSize);
+        QStringList told;
+        const NoticeGuard guard([&told](QStoreFile::Trouble, const QString &path, const QString &reason) {
+            told << path + ": " + reason;
+        });
+        saveInto(name, "first");
+        const QByteArray before = readBytes(dataFile(name));
+        QVERIFY(!before.isEmpty());
+        {
+            // Nothing may be written at all, as on a full disk.
+            const FileSizeLimit full(0);
+            for (const QString &value : {QString(valueSize, 'x'), QString("third")}) {
+                QTest::ignoreMessage(QtWarningMsg, kWriteWarning);
+                saveInto(name, value);
+                QHistoryFile::instance().flush();
+            }
+        }
+        QCOMPARE(readBytes(dataFile(name)), before);
+        QCOMPARE(QDir(QIAnyUtil::getAppDataPath()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        QCOMPARE(told, QStringList{QIAnyUtil::getAppDataPath() + ": " + qt_error_string(EFBIG)});
     }
 
     void unwritableFolderKeepsThePreviousFile()

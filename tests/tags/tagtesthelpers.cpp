@@ -7,7 +7,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -143,20 +142,6 @@ TagFilePtr OpenTagFile(const QString &path, int *result)
 QStringList SaveLeftovers(const QString &folder)
 {
     return QDir(folder).entryList({".tagsave-*"}, QDir::Files | QDir::Hidden);
-}
-
-FileSizeLimit::FileSizeLimit(rlim_t limit)
-{
-    std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &m_saved);
-    struct rlimit next = m_saved;
-    next.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &next);
-}
-
-FileSizeLimit::~FileSizeLimit()
-{
-    setrlimit(RLIMIT_FSIZE, &m_saved);
 }
 
 } // namespace TagTest

@@ -9,7 +9,6 @@
 
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 // Shared helpers of the tag tests: text fields, files, and the outside tools that serve as
@@ -62,16 +61,5 @@ TagFilePtr OpenTagFile(const QString &path, int *result = nullptr);
 
 // Temporary copies a save left in the folder.
 QStringList SaveLeftovers(const QString &folder);
-
-// Makes writes beyond a file size fail with EFBIG instead of killing the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit);
-    ~FileSizeLimit();
-
-private:
-    struct rlimit m_saved;
-};
 
 } // namespace TagTest

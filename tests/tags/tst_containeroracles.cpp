@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "growablememorystream.h"
 #include "oggtagformat.h"
 #include "tagtesthelpers.h"

@@ -1,4 +1,5 @@
 #include "faultinjectingstream.h"
+#include "filesizelimit.h"
 #include "growablememorystream.h"
 #include "itagfile.h"
 #include "tagtesthelpers.h"
