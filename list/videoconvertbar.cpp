@@ -240,8 +240,8 @@ void VideoConvertBar::setConvertState()
     const bool failed = m_nConvertState == BarFailed;
     m_converterState->setVisible(failed);
     showFailure();
-    m_converterState->setToolTip(failed ? m_strFailReason : QString());
-    setToolTip(failed ? m_strFailReason : QString());
+    m_converterState->setToolTip(failed ? m_failure.whole : QString());
+    setToolTip(failed ? m_failure.whole : QString());
     const bool idle = m_nConvertState == BarIdle || m_nConvertState == BarDone || m_nConvertState == BarFailed;
     m_btnClose->setEnabled(idle);
     m_btnEditName->setEnabled(idle);
@@ -252,7 +252,8 @@ void VideoConvertBar::setConvertState()
 // information columns, so it has the row's width up to the buttons.
 void VideoConvertBar::showFailure()
 {
-    const QString text = m_strFailReason.isEmpty() ? tr("Failed") : tr("Failed: %1").arg(m_strFailReason);
+    const QString reason = m_failure.headline.isEmpty() ? m_failure.whole : m_failure.headline;
+    const QString text = reason.isEmpty() ? tr("Failed") : tr("Failed: %1").arg(reason);
     const int width = std::max(m_labVideoName->width(), m_btnPlay->x() - kNameGap - m_labVideoName->x());
     m_converterState->setFixedWidth(width);
     m_converterState->setText(m_converterState->fontMetrics().elidedText(text, Qt::ElideRight, width));

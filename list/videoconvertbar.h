@@ -64,11 +64,23 @@ public:
     void WaitConverVideo() override;
     void FailConverVideo() override;
     int getConvertState() const override { return m_nConvertState; }
+    // What the row says of a failure: the whole text in its tooltip and in the batch's
+    // message, and in the row the headline when there is one. That is the system's reason,
+    // as the folder's path before it would leave it no room.
+    struct FailureText
+    {
+        FailureText(const QString &whole = QString(), const QString &headline = QString())
+            : whole(whole), headline(headline)
+        {
+        }
+        QString whole;
+        QString headline;
+    };
     // Why the last job of this row failed; empty unless it did (a stop is no failure).
-    QString failureReason() const override { return m_strFailReason; }
+    QString failureReason() const override { return m_failure.whole; }
     // What the row says of an output that could not be written into folder for the
     // system's reason systemError.
-    static QString writeFailureText(int systemError, const QString &folder);
+    static FailureText writeFailureText(int systemError, const QString &folder);
     bool removeOutPutDir();
     void removeOwnOutput() override;
     QString getOutputPath() const;
@@ -130,8 +142,8 @@ private:
     ImageWriteInfo makeWriteInfo() const;
     bool takeOutput();
     void releaseConverter();
-    void finishWithFailure(const QString &reason);
-    void reportStartFailure(const QString &reason);
+    void finishWithFailure(const FailureText &reason);
+    void reportStartFailure(const FailureText &reason);
 
     MouseImageWidget *m_videoIconWidget = nullptr;
     RetractLabel *m_labVideoName = nullptr;
@@ -151,7 +163,7 @@ private:
     int m_nConvertState = BarIdle;
     QString m_strResolution;
     int m_infoColumnsX = 0;
-    QString m_strFailReason;
+    FailureText m_failure;
     bool m_current = false;
     bool m_currentMarked = false;
     // What identified the output as the finished job wrote it, for the history.

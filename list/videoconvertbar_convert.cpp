@@ -9,6 +9,7 @@
 #include "listlog.h"
 #include "photoconverterinfo.h"
 #include "qconverteroperate.h"
+#include "qianyutil.h"
 #include "qzvbaseprogress.h"
 #include "stillfile.h"
 #include "zvlpconverter.h"
@@ -22,7 +23,7 @@
 
 #include <cerrno>
 #include <memory>
-#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -72,28 +73,46 @@ QString folderWrittenInto(const QString &outputDir)
     return animatedOutput() ? folder : QFileInfo(folder).path();
 }
 
+// Why the movie cannot be read, or nothing when it can: one deleted or moved since it
+// was added says so.
+VideoConvertBar::FailureText sourceTrouble(const QString &source)
+{
+    if (::access(QFile::encodeName(source).constData(), R_OK) == 0)
+        return {};
+    const int refusal = errno;
+    if (refusal == ENOENT || refusal == ENOTDIR)
+        return {VideoConvertBar::tr("The movie is no longer at %1.").arg(QDir::toNativeSeparators(source)),
+                VideoConvertBar::tr("The movie is no longer there.")};
+    const QString reason = qt_error_string(refusal);
+    return {VideoConvertBar::tr("The movie cannot be read: %1.").arg(reason), reason};
+}
+
 // The system's reason when the job knows it, so a full disk or a folder deleted while
 // the job ran does not pass for a fault of the movie.
-QString failureText(const ZVLPConverter *converter, const QString &outputDir, const QString &otherwise)
+VideoConvertBar::FailureText failureText(const ZVLPConverter *converter, const ZvVideoConvertItem &item,
+                                         const QString &otherwise)
 {
     const JobFailure failure = converter ? converter->Failure() : JobFailure();
-    if (failure.side == JobFailure::Source)
-        return VideoConvertBar::tr("The movie cannot be read.");
+    if (failure.side == JobFailure::Source) {
+        const VideoConvertBar::FailureText unreadable = sourceTrouble(item.path);
+        return unreadable.whole.isEmpty() ? VideoConvertBar::tr("The movie cannot be read.") : unreadable;
+    }
     if (failure.side == JobFailure::Decode)
         return VideoConvertBar::tr("The movie's pictures cannot be decoded.");
     if (failure.side != JobFailure::Output || failure.systemError == 0)
         return otherwise;
-    return VideoConvertBar::writeFailureText(failure.systemError, folderWrittenInto(outputDir));
+    return VideoConvertBar::writeFailureText(failure.systemError, folderWrittenInto(item.outputDir));
 }
 
 } // namespace
 
-QString VideoConvertBar::writeFailureText(int systemError, const QString &folder)
+VideoConvertBar::FailureText VideoConvertBar::writeFailureText(int systemError, const QString &folder)
 {
     const QString shown = QDir::toNativeSeparators(folder);
     if (systemError == ENOENT && !QFileInfo(folder).isDir())
         return tr("The output folder %1 no longer exists.").arg(shown);
-    return tr("The movie could not be written to the folder %1: %2.").arg(shown, qt_error_string(systemError));
+    const QString reason = qt_error_string(systemError);
+    return {tr("The movie could not be written to the folder %1: %2.").arg(shown, reason), reason};
 }
 
 void VideoConvertBar::resetStopFlag()
@@ -117,7 +136,7 @@ void VideoConvertBar::StartToConvertVideo(bool merge, bool fresh)
         m_videoItem->pieceIndex = 0;
         m_videoItem->prepareDatas();
         m_bIsStopConvert = false;
-        m_strFailReason.clear();
+        m_failure = FailureText();
     }
     if (m_videoItem->pieceIndex < 1) {
         m_videoItem->getValidOutputName();
@@ -131,10 +150,10 @@ void VideoConvertBar::StartToConvertVideo(bool merge, bool fresh)
     }
     const QString madeIn = folderWrittenInto(m_videoItem->outputDir);
     // Made here once more when missing, so that the message gives the system's reason.
-    if (!QFileInfo(madeIn).isDir() && ::mkdir(QFile::encodeName(madeIn).constData(), 0777) != 0) {
-        const int refusal = errno;
-        reportStartFailure(tr("The output folder %1 cannot be created: %2.")
-                               .arg(QDir::toNativeSeparators(madeIn), qt_error_string(refusal)));
+    if (const int refusal = QIAnyUtil::makePath(madeIn)) {
+        const QString reason = qt_error_string(refusal);
+        reportStartFailure(
+            {tr("The output folder %1 cannot be created: %2.").arg(QDir::toNativeSeparators(madeIn), reason), reason});
         return;
     }
     releaseConverter();
@@ -143,12 +162,13 @@ void VideoConvertBar::StartToConvertVideo(bool merge, bool fresh)
     if (!animatedOutput()
         && !m_converter->MakeStillsFolder(withoutTrailingSlash(m_videoItem->outputDir),
                                           trimName(m_videoItem->outputName), outputExtension())) {
-        reportStartFailure(failureText(m_converter, m_videoItem->outputDir, tr("The conversion could not start.")));
+        reportStartFailure(failureText(m_converter, *m_videoItem, tr("The conversion could not start.")));
         return;
     }
-    if (!QFileInfo(m_videoItem->path).isReadable()) {
+    const FailureText unreadable = sourceTrouble(m_videoItem->path);
+    if (!unreadable.whole.isEmpty()) {
         releaseConverter();
-        reportStartFailure(tr("The movie cannot be read."));
+        reportStartFailure(unreadable);
         return;
     }
     std::unique_ptr<CAVEncodeParam> param(new CAVEncodeParam);
@@ -157,7 +177,7 @@ void VideoConvertBar::StartToConvertVideo(bool merge, bool fresh)
     const bool started = fileRoute ? startFileRoute(merge, param.get()) : startTrackRoute(param.get());
     if (!started) {
         reportStartFailure(fileRoute || m_videoItem->selectedFrames.empty()
-                               ? failureText(m_converter, m_videoItem->outputDir, tr("The conversion could not start."))
+                               ? failureText(m_converter, *m_videoItem, tr("The conversion could not start."))
                                : tr("The picked frames could not be read."));
         return;
     }
@@ -218,7 +238,7 @@ void VideoConvertBar::releaseConverter()
 void VideoConvertBar::StopConverVideo()
 {
     m_bIsStopConvert = true;
-    m_strFailReason.clear();
+    m_failure = FailureText();
     releaseConverter();
     m_nConvertState = BarIdle;
     m_progressBar->setValue(0);
@@ -238,15 +258,15 @@ void VideoConvertBar::FailConverVideo()
 }
 
 // Without a report the batch would wait for this row for ever.
-void VideoConvertBar::reportStartFailure(const QString &reason)
+void VideoConvertBar::reportStartFailure(const FailureText &reason)
 {
-    m_strFailReason = reason;
+    m_failure = reason;
     emit emitConvertedFinish(false);
 }
 
-void VideoConvertBar::finishWithFailure(const QString &reason)
+void VideoConvertBar::finishWithFailure(const FailureText &reason)
 {
-    m_strFailReason = reason;
+    m_failure = reason;
     releaseConverter();
     FailConverVideo();
     emit emitConvertedFinish(false);
@@ -276,8 +296,8 @@ void VideoConvertBar::UpdataConverPro(unsigned int percent, convertState state)
     }
     case convertFailed:
         // A job the codec library failed would fail again: the failure is final.
-        finishWithFailure(failureText(m_converter, m_videoItem ? m_videoItem->outputDir : QString(),
-                                      tr("The movie could not be converted.")));
+        finishWithFailure(m_videoItem ? failureText(m_converter, *m_videoItem, tr("The movie could not be converted."))
+                                      : tr("The movie could not be converted."));
         break;
     default:
         break;

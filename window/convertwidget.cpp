@@ -8,8 +8,10 @@
 #include "qzvbasebutton.h"
 #include "qzvcombobox.h"
 #include "qzvtextedit.h"
+#include "showmessage.h"
 #include "zvcommoninterface.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QPainter>
@@ -146,8 +148,15 @@ void ConvertWidget::OnChangePath()
     if (folder.isEmpty())
         return;
     const QString path = folder + QLatin1Char('/');
-    if (ZvCommonInterface::isWritableDir(path))
+    QString refusal;
+    if (ZvCommonInterface::isWritableDir(path, &refusal)) {
         showOutPath(path);
+        return;
+    }
+    // The chooser has closed: without a word the old folder would look like a fault.
+    ShowMessage(tr("Converted files cannot be saved in the folder %1: %2. The output folder stays %3.")
+                    .arg(QDir::toNativeSeparators(folder), refusal, QDir::toNativeSeparators(m_strOutPath)),
+                QString(), 0, false);
 }
 
 void ConvertWidget::OnResetPath()

@@ -7,6 +7,7 @@
 #include "qvideosettingxml.h"
 #include "qzvbasebutton.h"
 #include "qzvcombobox.h"
+#include "qzvmessagedlg.h"
 #include "qzvradiobutton.h"
 #include "qzvtextedit.h"
 #include "suupdater.h"
@@ -18,6 +19,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <cerrno>
 #include <unistd.h>
 
 class TestPreferences : public QObject
@@ -254,7 +256,8 @@ private slots:
         QCOMPARE(QConverterOperate::getConverterPath(), chosen.path() + "/");
     }
 
-    void unwritableFolderIsIgnoredSilently()
+    // The chooser has closed: the user learns why the folder was not taken.
+    void unwritableFolderIsRefusedWithItsReason()
     {
         if (geteuid() == 0)
             QSKIP("every folder is writable for root");
@@ -262,13 +265,19 @@ private slots:
         QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::ExeOwner);
         ModalWatchdog dog;
         answerFolderDialog(dog, locked.path());
+        QString said;
+        dog.expect("QZVMessageDlg", QString(), ModalWatchdog::inspectThen([&said](QWidget *modal) {
+            said = static_cast<QZVMessageDlg *>(modal)->message();
+        }, ModalWatchdog::reject()));
         QPreferencesDlg dialog;
         dialog.show();
         click(dialog, "m_btnConvert");
         click(dialog, "m_btnChange");
         GLINTORA_VERIFY_WATCHDOG(dog);
-        QCOMPARE(shownFolder(dialog), defaultFolder());
         QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(shownFolder(dialog), defaultFolder());
+        QCOMPARE(said, "Converted files cannot be saved in the folder " + locked.path() + ": "
+                           + qt_error_string(EACCES) + ". The output folder stays " + defaultFolder() + ".");
     }
 
     // The window stores the process-wide folder after the dialog, whichever way it closed,

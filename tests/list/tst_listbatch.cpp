@@ -133,7 +133,8 @@ private slots:
     {
         setAfterBatch("1");
         auto pane = paneWith({"a.mov", "b.mov", "c.mov"});
-        QFile::remove(pane->rows().at(1)->getVideoPath());
+        const QString deleted = pane->rows().at(1)->getVideoPath();
+        QFile::remove(deleted);
         // An earlier output of the same name, deleted since, left its picture behind.
         QDir().mkpath(QFileInfo(thumbnailOf(m_root + "a.gif")).path());
         QFile stale(thumbnailOf(m_root + "a.gif"));
@@ -149,7 +150,7 @@ private slots:
         QVERIFY(ListFixture::batchEnds(*pane));
         QCOMPARE(converting.last().first().toBool(), false);
         QTRY_VERIFY(!failures.isEmpty());
-        QVERIFY2(failures.endsWith("\n\nb.mov: The movie cannot be read."), qPrintable(failures));
+        QVERIFY2(failures.endsWith("\n\nb.mov: The movie is no longer at " + deleted + "."), qPrintable(failures));
         QCOMPARE(finished.count(), 2);
 
         // Each of the three rows owns a third of the ring; it is put back to 0 when hidden.
@@ -412,12 +413,9 @@ private slots:
             QCOMPARE(row->getConvertState(), int(BarFailed));
             QCOMPARE(row->toolTip(), reason);
             const QList<QLabel *> labels = row->findChildren<QLabel *>();
-            // The reason stays in the row, cut to the room it has.
+            // The system's reason stays in the row, ahead of the folder that would crowd it out.
             QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [&reason](const QLabel *mark) {
-                const QString shown =
-                    mark->fontMetrics().elidedText("Failed: " + reason, Qt::ElideRight, mark->width());
-                return mark->isVisible() && mark->text() == shown && mark->toolTip() == reason
-                       && shown.startsWith("Failed: The output folder");
+                return mark->isVisible() && mark->text() == "Failed: Not a directory" && mark->toolTip() == reason;
             }));
         }
     }
@@ -445,11 +443,15 @@ private slots:
         QTest::addColumn<int>("systemError");
         QTest::addColumn<bool>("folderExists");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("headline");
         const QString refused = "The movie could not be written to the folder %1: %2.";
-        QTest::newRow("too large") << EFBIG << true << refused.arg("%1", qt_error_string(EFBIG));
-        QTest::newRow("disk full") << ENOSPC << true << refused.arg("%1", qt_error_string(ENOSPC));
-        QTest::newRow("folder gone") << ENOENT << false << QString("The output folder %1 no longer exists.");
-        QTest::newRow("name gone") << ENOENT << true << refused.arg("%1", qt_error_string(ENOENT));
+        for (const int error : {EFBIG, ENOSPC}) {
+            QTest::newRow(qPrintable(qt_error_string(error)))
+                << error << true << refused.arg("%1", qt_error_string(error)) << qt_error_string(error);
+        }
+        QTest::newRow("folder gone") << ENOENT << false << QString("The output folder %1 no longer exists.") << QString();
+        QTest::newRow("name gone") << ENOENT << true << refused.arg("%1", qt_error_string(ENOENT))
+                                   << qt_error_string(ENOENT);
     }
 
     void writeFailureTexts()
@@ -457,9 +459,12 @@ private slots:
         QFETCH(int, systemError);
         QFETCH(bool, folderExists);
         QFETCH(QString, text);
+        QFETCH(QString, headline);
         const QString folder = freshFolder() + "/out";
         QVERIFY(!folderExists || QDir().mkpath(folder));
-        QCOMPARE(VideoConvertBar::writeFailureText(systemError, folder), text.arg(folder));
+        const VideoConvertBar::FailureText failure = VideoConvertBar::writeFailureText(systemError, folder);
+        QCOMPARE(failure.whole, text.arg(folder));
+        QCOMPARE(failure.headline, headline);
     }
 
     void afterBatchAction_data()
