@@ -3,6 +3,7 @@
 #include "photoconverterinfo.h"
 #include "qconverteroperate.h"
 #include "qeditdlg.h"
+#include "qimagechunk.h"
 #include "qianyutil.h"
 #include "qoutputidentity.h"
 #include "qmaindlg.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 
@@ -88,6 +90,44 @@ private:
     {
         return QIAnyUtil::getAppDataPath() + "/Temp/"
                + QString::fromStdString(MD5(output.toUtf8().toStdString()).hexdigest()) + ".JPG";
+    }
+
+    // Opens the frame picker on the item, lets it extract the frames, unticks those rows
+    // and presses OK; false when no frame came.
+    static bool untickInPicker(QMainDlg &pane, ZvVideoConvertItem *item, const QList<int> &rows)
+    {
+        QEditDlg picker(&pane);
+        picker.setItemInfo(item);
+        picker.show();
+        if (!QTest::qWaitFor([&] { return !picker.progressDialog() && !item->frames->empty(); }, 60000))
+            return false;
+        for (int row : rows)
+            picker.clickItemCheckState(picker.sortModel()->index(row, 0), 0);
+        picker.onOk();
+        return true;
+    }
+
+    // Mean absolute difference of the colour channels, in levels, of a picture and its
+    // reference (first scaled to the picture's size, as thumbnails are made), both brought
+    // to an eighth of that size: their colours, not the detail a JPEG's blocks lose.
+    static double colourDifference(const QImage &reference, const QImage &picture)
+    {
+        if (reference.isNull() || picture.isNull())
+            return 255;
+        const QSize coarse = picture.size() / 8;
+        const QImage first = reference.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .convertToFormat(QImage::Format_RGB888);
+        const QImage second = picture.scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_RGB888);
+        double sum = 0;
+        for (int y = 0; y < first.height(); ++y) {
+            const uchar *p = first.constScanLine(y);
+            const uchar *q = second.constScanLine(y);
+            for (int x = 0; x < first.width() * 3; ++x)
+                sum += std::abs(p[x] - q[x]);
+        }
+        return sum / (3.0 * first.width() * first.height());
     }
 
     // What the history recorded to tell the output at path by; empty without a record.
@@ -337,21 +377,52 @@ private slots:
         choose("png");
         auto pane = paneWith({"pick.mov"});
         ZvVideoConvertItem *item = pane->rows().first()->videoItem();
-        {
-            QEditDlg picker(pane.get());
-            picker.setItemInfo(item);
-            picker.show();
-            QTRY_VERIFY_WITH_TIMEOUT(!picker.progressDialog() && !item->frames->empty(), 60000);
-            for (int row : {3, 4, 5})
-                picker.clickItemCheckState(picker.sortModel()->index(row, 0), 0);
-            picker.onOk();
-        }
+        QVERIFY(untickInPicker(*pane, item, {3, 4, 5}));
         const int frames = int(item->frames->size());
         QVERIFY(frames > 6);
         pane->OnStartToCoverter();
         QVERIFY(ListFixture::batchEnds(*pane));
         QVERIFY(pane->rows().isEmpty());
         QCOMPARE(QDir(m_root + "pick").entryList({"*.png"}, QDir::Files).size(), frames - 3);
+    }
+
+    // A phone's Display P3 movie: the picker's frame files (what its viewer shows), its
+    // thumbnails and the stills made from picked frames show its colours in sRGB.
+    void pickedFramesKeepTheMoviesColours()
+    {
+        setAfterBatch("0");
+        choose("png");
+        TestMedia::LivePhoto spec;
+        spec.width = 640;
+        spec.height = 480;
+        spec.fps = 10;
+        spec.seconds = 1.0;
+        spec.audio = false;
+        spec.displayP3 = true;
+        const QString folder = freshFolder();
+        const QString p3 = TestMedia::livePhoto(folder, "p3.mov", spec);
+        QVERIFY2(!p3.isEmpty(), qPrintable(TestMedia::lastError()));
+        // The first frames as the command line's zscale shows them in sRGB.
+        QVERIFY2(TestMedia::runFfmpeg({"-i", p3, "-vf", "zscale=pin=smpte432:p=709:tin=709:t=709:min=709:rin=limited,format=gbrp",
+                                       "-frames:v", "3", folder + "/managed_%03d.png"}),
+                 qPrintable(TestMedia::lastError()));
+        auto pane = paneWith({"pick.mov"}, p3);
+        ZvVideoConvertItem *item = pane->rows().first()->videoItem();
+        QVERIFY(untickInPicker(*pane, item, {9}));
+        QList<std::pair<QString, double>> shown; // a thumbnail, a JPEG at the default quality, loses more
+        for (int k = 1; k <= 3; ++k) {
+            auto *frame = static_cast<QImageChunk *>(item->frames->at(size_t(k - 1)));
+            shown << std::make_pair(QString::fromStdString(frame->GetImagePath()), 1.0)
+                  << std::make_pair(QString::fromStdString(frame->GetImage()), 2.0)
+                  << std::make_pair(m_root + QStringLiteral("pick/pick_%1.png").arg(k, 3, 10, QLatin1Char('0')), 1.0);
+        }
+        pane->OnStartToCoverter();
+        QTRY_VERIFY_WITH_TIMEOUT(pane->rows().isEmpty(), 120000);
+        for (int i = 0; i < shown.size(); ++i) {
+            const QImage managed(folder + QStringLiteral("/managed_%1.png").arg(i / 3 + 1, 3, 10, QLatin1Char('0')));
+            const double difference = colourDifference(managed, QImage(shown.at(i).first));
+            QVERIFY2(difference <= shown.at(i).second, qPrintable(shown.at(i).first + ": " + QString::number(difference)));
+        }
     }
 
     // The row menu's Convert is a batch of that row alone, on the Convert button's road:

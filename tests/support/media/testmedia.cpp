@@ -21,19 +21,33 @@ namespace {
 
 QString g_lastError;
 
+// The filters that follow the source take its length from it.
 QString videoSource(const TestMedia::LivePhoto &spec)
 {
-    const QString source = spec.noisy ? "testsrc2=size=%1x%2:rate=%3,noise=alls=40:allf=t+u" : "testsrc2=size=%1x%2:rate=%3";
-    return source.arg(spec.width).arg(spec.height).arg(spec.fps);
+    QString source = QString("testsrc2=size=%1x%2:rate=%3:duration=%4")
+                         .arg(spec.width)
+                         .arg(spec.height)
+                         .arg(spec.fps)
+                         .arg(QString::number(spec.seconds));
+    if (spec.noisy)
+        source += ",noise=alls=40:allf=t+u";
+    if (spec.displayP3)
+        source += ",format=gbrp,zscale=p=smpte432:t=709:pin=709:tin=709,format=gbrp,"
+                  "scale=out_color_matrix=bt709:out_range=tv";
+    return source;
 }
 
 QStringList videoCodec(const TestMedia::LivePhoto &spec)
 {
     const QString pixelFormat = spec.tenBit ? "yuv420p10le" : "yuv420p";
+    const QStringList tags = spec.displayP3 ? QStringList{"-color_primaries", "smpte432", "-color_trc", "bt709",
+                                                          "-colorspace", "bt709", "-color_range", "tv"}
+                                            : QStringList();
     if (spec.codec == TestMedia::Codec::Hevc)
-        return {"-c:v", "libx265", "-x265-params", "log-level=error", "-tag:v", "hvc1", "-preset", "ultrafast",
-                "-pix_fmt", pixelFormat};
-    return {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", pixelFormat};
+        return QStringList{"-c:v", "libx265", "-x265-params", "log-level=error", "-tag:v", "hvc1", "-preset",
+                           "ultrafast", "-pix_fmt", pixelFormat}
+               + tags;
+    return QStringList{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", pixelFormat} + tags;
 }
 
 QStringList metadataKeys(const TestMedia::LivePhoto &spec)
@@ -90,7 +104,7 @@ QString TestMedia::livePhoto(const QString &folder, const QString &name, const L
     const QString path = QDir(folder).filePath(name);
     const QString container = spec.android ? "mp4" : "mov";
     const QString seconds = QString::number(spec.seconds);
-    QStringList arguments{"-f", "lavfi", "-i", videoSource(spec) + ":duration=" + seconds};
+    QStringList arguments{"-f", "lavfi", "-i", videoSource(spec)};
     if (spec.audio)
         arguments += {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + seconds, "-c:a", "aac"};
     arguments += videoCodec(spec);

@@ -30,6 +30,9 @@ public:
         // The Android variant: a version key and a top-level box named by four digits.
         bool android = false;
         bool tenBit = false;
+        // Recorded in Display P3 and tagged so, as most phones record: the picture's
+        // sRGB colours are converted into P3 before coding.
+        bool displayP3 = false;
         // Noisy picture content, for encoders that must work hard.
         bool noisy = false;
         Layout layout = Layout::Muxer;
