@@ -73,9 +73,18 @@ bool QZVFocusFrame::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+void QZVFocusFrame::paintRing(QPainter &painter, const QRect &outer)
+{
+    painter.save();
+    painter.setClipRegion(QRegion(outer).subtracted(QRegion(outer.adjusted(kWidth, kWidth, -kWidth, -kWidth))),
+                          Qt::IntersectClip);
+    painter.fillRect(outer, kAccent);
+    painter.fillRect(outer.adjusted(kWidth - 1, kWidth - 1, 1 - kWidth, 1 - kWidth), kInk);
+    painter.restore();
+}
+
 void QZVFocusFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), kAccent);
-    painter.fillRect(rect().adjusted(kWidth - 1, kWidth - 1, 1 - kWidth, 1 - kWidth), kInk);
+    paintRing(painter, rect());
 }

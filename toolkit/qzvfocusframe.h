@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QPainter;
 class QZVFocusFramePrivate;
 
 // The ring around the control that the keyboard reached: an accent band with a dark
@@ -19,6 +20,9 @@ public:
     ~QZVFocusFrame() override;
 
     QWidget *target() const;
+    // The ring's look along the inside of outer, for marks drawn within a control, such
+    // as a view's current cell.
+    static void paintRing(QPainter &painter, const QRect &outer);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,8 +2,10 @@
 
 #include "hovertracker.h"
 #include "qbaseiconlistdelegate.h"
+#include "qzvfocusframe.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -15,6 +17,8 @@ struct QZVListView::Private
     }
     HoverTracker hover;
     QBaseIconListDelegate *delegate = nullptr;
+    // As with the controls' ring: the keyboard's place is marked, the mouse's is not.
+    bool keyboardMark = false;
 };
 
 QZVListView::QZVListView(QWidget *parent)
@@ -117,8 +121,44 @@ void QZVListView::keyPressEvent(QKeyEvent *event)
         event->accept();
         break;
     default:
+        markCurrentCell(true);
         QAbstractItemView::keyPressEvent(event);
     }
+}
+
+void QZVListView::mousePressEvent(QMouseEvent *event)
+{
+    markCurrentCell(false);
+    QListView::mousePressEvent(event);
+}
+
+void QZVListView::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+        markCurrentCell(true);
+    else if (reason == Qt::MouseFocusReason)
+        markCurrentCell(false);
+    QListView::focusInEvent(event);
+}
+
+void QZVListView::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!d->keyboardMark || !hasFocus() || !current.isValid())
+        return;
+    QPainter painter(viewport());
+    QZVFocusFrame::paintRing(painter, visualRect(current));
+}
+
+void QZVListView::markCurrentCell(bool marked)
+{
+    if (d->keyboardMark == marked)
+        return;
+    d->keyboardMark = marked;
+    if (currentIndex().isValid())
+        viewport()->update(visualRect(currentIndex()));
 }
 
 void QZVListView::leaveEvent(QEvent *event)

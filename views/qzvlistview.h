@@ -11,7 +11,8 @@ class QZVBaseSortModel;
 
 // The icon grid of the thumbnail dialogs: hover rows passed to the models and the icon
 // delegate, a delayed tool tip with the cell text, Return and Backspace reported, and
-// double clicks on a cell's check box or buttons kept from the view.
+// double clicks on a cell's check box or buttons kept from the view. While the keyboard
+// drives it, the current cell wears the toolkit's focus ring.
 class QZVListView : public QListView
 {
     Q_OBJECT
@@ -45,11 +46,16 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 protected slots:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    void markCurrentCell(bool marked);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

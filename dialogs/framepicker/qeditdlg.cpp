@@ -20,6 +20,7 @@
 #include "zvvideoconvertitem.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QMutexLocker>
 #include <QPainter>
 
@@ -91,6 +92,8 @@ void QEditDlg::initControls()
     QInitCtrlStyle::InitZVButton1(m_btnOK, 80, 24);
     m_btnCancel->setText(tr("Cancel"));
     m_btnOK->setText(tr("OK"));
+    // Return on any control but Cancel is OK; left alone, the dialog would make Cancel the default.
+    m_btnOK->setDefault(true);
     QInitCtrlStyle::InitCheckBox(m_chkSelectAll);
     m_chkSelectAll->setText(tr("Selected All"));
     m_chkSelectAll->setEnabled(false);
@@ -162,6 +165,38 @@ void QEditDlg::initListView()
 
     connect(m_delegate, &QEditListDelegate::emitCheckStateChange, this, &QEditDlg::clickItemCheckState);
     connect(m_listView, &QAbstractItemView::doubleClicked, this, &QEditDlg::doubleClickItem);
+    m_listView->installEventFilter(this);
+}
+
+// The grid keeps Return for itself; in the picker it means OK, as it does on the other
+// controls. Space ticks the current frame as a click on its box does.
+bool QEditDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_listView || event->type() != QEvent::KeyPress)
+        return QZVDialogEx::eventFilter(watched, event);
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        onOk();
+        return true;
+    case Qt::Key_Space:
+        toggleCurrentTick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void QEditDlg::toggleCurrentTick()
+{
+    const QModelIndex current = m_listView->currentIndex();
+    if (current.isValid())
+        clickItemCheckState(current, recordAt(current)->GetCheck() == 2 ? 0 : 2);
+}
+
+QImageChunk *QEditDlg::recordAt(const QModelIndex &index) const
+{
+    return static_cast<QImageChunk *>(m_sortModel->mapToSource(index).internalPointer());
 }
 
 void QEditDlg::setItemInfo(ZvVideoConvertItem *item)
@@ -417,7 +452,7 @@ void QEditDlg::viewerImage(const QModelIndex &index)
     if (!index.isValid())
         return;
     m_listView->setCurrentIndex(index);
-    auto *record = static_cast<QImageChunk *>(m_sortModel->mapToSource(index).internalPointer());
+    QImageChunk *record = recordAt(index);
     if (m_viewer) {
         // The box shows the tick of the frame on screen.
         m_viewer->setImageChunkAndKey(record, m_item->id);

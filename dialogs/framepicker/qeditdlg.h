@@ -27,6 +27,7 @@ struct ImageWriteInfo;
 // The frame picker of one queue item. Its first opening extracts every frame of the
 // item's movie on a converter thread into frame files and thumbnails; the user then ticks
 // the frames to keep. OK keeps the ticks; Cancel, Escape and the close button put them back.
+// From the keyboard, the arrows move the current frame, Space ticks it and Return is OK.
 // The item owns the frame records; the dialog never deletes them nor their files.
 class QEditDlg : public QZVDialogEx, public Ui::QEditDlg
 {
@@ -81,6 +82,7 @@ public slots:
     void refreshModel();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -90,6 +92,9 @@ private:
     void endExtraction(bool failed);
     void updateSelectAll();
     void showRow(int row);
+    void toggleCurrentTick();
+    // The frame record of a row of the grid.
+    QImageChunk *recordAt(const QModelIndex &index) const;
     // Moves the frames handed over by the worker to the item, in order.
     std::vector<QImageChunk *> takePending();
     void handOver(QImageChunk *record);

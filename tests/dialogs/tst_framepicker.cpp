@@ -74,6 +74,8 @@ private slots:
     void namesAndThumbnails();
     void ticksKeptOrPutBack_data();
     void ticksKeptOrPutBack();
+    void keyboardTicksAndCloses_data();
+    void keyboardTicksAndCloses();
     void selectAllIsNeverPartial();
     void viewerNavigationAndBox();
     void movieGoneBeforeFirstOpening();
@@ -209,6 +211,58 @@ void TestFramePicker::ticksKeptOrPutBack()
     QCOMPARE(ticks(m_item), expected);
     m_item.prepareDatas();
     QCOMPARE(int(m_item.selectedFrames.size()), restored ? 12 : 9);
+}
+
+void TestFramePicker::keyboardTicksAndCloses_data()
+{
+    QTest::addColumn<QString>("closedFrom"); // the control that has the focus for the closing key
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("Return in the grid") << "m_listView" << int(Qt::Key_Return) << false;
+    QTest::newRow("Enter in the grid") << "m_listView" << int(Qt::Key_Enter) << false;
+    QTest::newRow("Escape in the grid") << "m_listView" << int(Qt::Key_Escape) << true;
+    QTest::newRow("Return on Selected All") << "m_chkSelectAll" << int(Qt::Key_Return) << false;
+}
+
+// Reached with Tab like every other control: the arrows move the marked frame, Space ticks it.
+void TestFramePicker::keyboardTicksAndCloses()
+{
+    QFETCH(QString, closedFrom);
+    QFETCH(int, key);
+    QFETCH(bool, restored);
+    for (IBaseChunk *frame : *m_item.frames)
+        frame->SetCheck(2);
+    QEditDlg dialog;
+    openAndSettle(dialog, m_item);
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QListView *grid = dialog.m_listView;
+    dialog.m_chkSelectAll->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog.m_chkSelectAll, Qt::Key_Backtab);
+    QVERIFY(grid->hasFocus());
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Down);
+    const int perLine = grid->viewport()->width() / grid->gridSize().width();
+    const int row = 1 + perLine;
+    QCOMPARE(grid->currentIndex().row(), row);
+    QTest::keyClick(grid, Qt::Key_Space);
+    QCOMPARE(frameAt(m_item, row)->GetCheck(), 0);
+    QCOMPARE(dialog.m_chkSelectAll->checkState(), Qt::Unchecked);
+    // The marked frame's edge wears the focus ring's accent; the frame left behind does not.
+    const QImage shown = grid->viewport()->grab().toImage();
+    const QColor accent(245, 200, 0);
+    const QRect marked = grid->visualRect(grid->currentIndex());
+    const QRect left = grid->visualRect(dialog.sortModel()->index(0, 0));
+    QCOMPARE(shown.pixelColor(marked.left(), marked.center().y()), accent);
+    QVERIFY(shown.pixelColor(left.left(), left.center().y()) != accent);
+    if (closedFrom != grid->objectName())
+        QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), closedFrom);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(restored ? QDialog::Rejected : QDialog::Accepted));
+    QCOMPARE(frameAt(m_item, row)->GetCheck(), restored ? 2 : 0);
 }
 
 void TestFramePicker::selectAllIsNeverPartial()

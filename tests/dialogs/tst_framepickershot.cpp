@@ -7,8 +7,9 @@
 #include "testmedia.h"
 #include "zvvideoconvertitem.h"
 
-// Saves a picture of the frame picker as the X11 platform draws it: three frames
-// unticked and the mouse over a fourth. Run by scripts/screenshot.
+// Saves a picture of the frame picker as the X11 platform draws it, over a phone's Display
+// P3 movie: three frames unticked, the mouse over a fourth and the keyboard's mark on a
+// fifth. Run by scripts/screenshot.
 class TestFramePickerShot : public QObject
 {
     Q_OBJECT
@@ -21,10 +22,13 @@ private slots:
 void TestFramePickerShot::shot()
 {
     QTemporaryDir media;
-    const QString clip = TestMedia::encodedClip(
-        media.path(), QStringLiteral("IMG_0001.MOV"),
-        QStringLiteral("color=s=160x120:r=12:d=1,format=rgb24,geq=r='mod((N+1)*67,256)':g='mod((N+1)*131,256)':b='mod((N+1)*29,256)'"),
-        {"-c:v", "libx264", "-pix_fmt", "yuv444p", "-qp", "0", "-f", "mp4"});
+    TestMedia::LivePhoto spec;
+    spec.fps = 12;
+    spec.seconds = 1.0;
+    spec.audio = false;
+    spec.displayP3 = true;
+    const QString clip = TestMedia::livePhoto(media.path(), QStringLiteral("IMG_0001.MOV"), spec);
+    QVERIFY2(!clip.isEmpty(), qPrintable(TestMedia::lastError()));
     ZvVideoConvertItem item;
     QVERIFY(item.setVideoPath(clip, 0));
     QEditDlg dialog;
@@ -34,9 +38,16 @@ void TestFramePickerShot::shot()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     for (int row : {2, 5, 9})
         dialog.clickItemCheckState(dialog.sortModel()->index(row, 0), 0);
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.m_chkSelectAll->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog.m_chkSelectAll, Qt::Key_Backtab);
+    QTest::keyClick(dialog.m_listView, Qt::Key_Down);
+    QTest::keyClick(dialog.m_listView, Qt::Key_Right);
     const QRect cell = dialog.m_listView->visualRect(dialog.sortModel()->index(6, 0));
     SkinFixtures::sendMouse(*dialog.m_listView->viewport(), QEvent::MouseMove, cell.topLeft() + QPoint(20, 20),
                             Qt::NoButton, Qt::NoButton);
+    QTest::qWait(200); // the screen shows what was painted, not what is pending
     QVERIFY(ScreenshotFolder::saveFromScreen(&dialog, QStringLiteral("framepicker.png")));
 
     ModalWatchdog dog;
