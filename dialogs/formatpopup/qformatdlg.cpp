@@ -183,7 +183,10 @@ void QFormatDlg::InitCtrl()
     for (QLabel *label : {m_labResolution, m_labQuality})
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QInitCtrlStyle::InitSpinbox(m_spinboxQuality);
-    QInitCtrlStyle::InitPalette(m_spinboxQuality, QPalette::Text, kFieldColor);
+    // A quality the user set reads as typed text; the field grey says the format takes none.
+    QPalette quality = m_spinboxQuality->palette();
+    quality.setColor(QPalette::Disabled, QPalette::Text, kFieldColor);
+    m_spinboxQuality->setPalette(quality);
     m_spinboxQuality->resize(50, 22);
     m_spinboxQuality->setRange(1, 100);
     m_sliderQuality->setRange(1.0, 100.0);

@@ -49,6 +49,19 @@ QString describe(const PhotoConverterInfo &i)
                   i.animationCodecId, i.frameFormat);
 }
 
+// The darkest grey of the quality number as drawn.
+int darkestQualityInk(QFormatDlg *popup)
+{
+    const QWidget *field = popup->m_spinboxQuality->findChild<QLineEdit *>();
+    const QImage shot = popup->m_spinboxQuality->grab(field->geometry()).toImage();
+    int darkest = 255;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qAlpha(shot.pixel(x, y)) == 255)
+                darkest = qMin(darkest, qGray(shot.pixel(x, y)));
+    return darkest;
+}
+
 QByteArray file(const QString &name)
 {
     QFile f(QIAnyUtil::getAppDataPath() + "/" + name);
@@ -224,6 +237,9 @@ private slots:
         QCOMPARE(QList<bool>({popup->m_chkKeepExif->isChecked(), popup->m_chkKeepExif->isEnabled(),
                               popup->m_sliderQuality->isEnabled(), popup->m_spinboxQuality->isEnabled()}),
                  QList<bool>({exif, exif, quality, quality}));
+        // A set quality reads like the typed sizes (53); the field grey (108) only where none applies.
+        const int ink = darkestQualityInk(popup);
+        QVERIFY2(quality ? ink <= 80 : ink >= 100, qPrintable(QString::number(ink)));
         QTest::keyClicks(popup->m_editW, width);
         QTest::keyClicks(popup->m_editH, height);
         int percent = 100;
