@@ -18,7 +18,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QStandardPaths>
@@ -52,32 +51,6 @@ void save(const QString &path, const QString &title, const QString &format = "GI
     QHistoryFile::instance().flush();
     info.identity = QOutputIdentity::of(path);
     QVideoSettingXml::SaveConvertedInfo(&info);
-}
-
-// What an earlier version recorded: a digest of the name, size, time and first 4096 bytes.
-QString olderIdentity(const QString &path)
-{
-    const QFileInfo info(path);
-    QFile in(path);
-    in.open(QIODevice::ReadOnly);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(info.fileName().toUtf8());
-    hash.addData(QByteArray::number(info.size()) + ' ' + QByteArray::number(info.lastModified().toMSecsSinceEpoch()));
-    hash.addData(in.read(4096));
-    return hash.result().toHex();
-}
-
-// One byte past the first 4096 changed, the size and modification time kept, as a copy
-// that keeps times or a restore from a backup leaves it.
-void changePastTheHead(const QString &path)
-{
-    const QDateTime modified = QFileInfo(path).lastModified();
-    QFile out(path);
-    out.open(QIODevice::ReadWrite);
-    out.seek(5000);
-    out.write("b");
-    out.flush();
-    out.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
 QStringList storedPaths()
@@ -471,9 +444,8 @@ private slots:
         QCOMPARE(rows(dialog), 0);
     }
 
-    // A file goes only while it is what the finished job wrote; an entry that never
-    // recorded that (an older or hand-written one) only leaves the list. The message says
-    // what was done and why.
+    // What the deletion did decides the row: an output kept on the disk stays listed, and
+    // the message says what was done and why. Which outputs may go is the store's test.
     void deletionNeedsTheRecordedOutput_data()
     {
         QTest::addColumn<QString>("output");
@@ -490,11 +462,7 @@ private slots:
         const QString stills = "The converted stills were deleted. These folders stay, as they also hold other files:";
         QTest::newRow("as written") << "clip.gif" << "current" << "" << false << true << false << QString();
         QTest::newRow("no record of it") << "family.gif" << "" << "" << false << false << false << moved;
-        QTest::newRow("older record") << "clip.gif" << "older" << "" << false << false << false << moved;
         QTest::newRow("rewritten since") << "clip.gif" << "current" << "rewritten" << false << false << true << changed;
-        QTest::newRow("changed past the first bytes, same size and time")
-            << "clip.gif" << "current" << "past the head" << false << false << true << changed;
-        QTest::newRow("still rewritten since") << "shot/" << "current" << "rewritten" << false << false << true << changed;
         QTest::newRow("stills beside the user's file") << "shot/" << "current" << "" << true << true << false << stills;
     }
 
@@ -515,13 +483,9 @@ private slots:
         info.title = "entry";
         if (record == "current")
             info.identity = QOutputIdentity::of(path);
-        else if (record == "older")
-            info.identity = olderIdentity(written);
         QVideoSettingXml::SaveConvertedInfo(&info);
         if (change == "rewritten")
             file(written, "other bytes, longer");
-        else if (change == "past the head")
-            changePastTheHead(written);
         QConvertedDlg dialog;
         QString message;
         answered("m_btnDelete", [&] { dialog.DeleteItemFile(dialog.sortModel()->index(0, 4)); },
