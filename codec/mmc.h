@@ -241,6 +241,11 @@ uint32_t MMC_CreateWorkingFolder(const char *dst, char *path, uint32_t size);
  * Writes the name given into named and returns its length; 0 when the folder could not
  * be named (errno tells why). */
 uint32_t MMC_CommitWorkingFolder(const char *folder, const char *dst, char *named, uint32_t size);
+/* The name every still of a series for dst starts with: base, cut never inside a character
+ * so that "<base>_<counter>.<extension>" with any counter is a name dst's folder holds.
+ * Writes it into named and returns its length; 0 when size is too small. */
+uint32_t MMC_GetStillsBaseName(const char *dst, const char *base, const char *extension, char *named,
+                               uint32_t size);
 /* Gives up the lock of a working folder that will not be named, once it is emptied. */
 void MMC_ReleaseWorkingFolder(const char *folder);
 /* Removes the working files and folders that runs which ended without their clean-up (a

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <unistd.h>
 
 namespace {
 
@@ -19,17 +18,13 @@ QString ownStills(const QString &baseName, const QString &extension)
         .arg(QRegularExpression::escape(baseName), QRegularExpression::escape(extension));
 }
 
-// baseName cut, between characters, so that "<baseName>_<any counter>.<extension>" fits
-// the longest name of folder.
-QString fittedBaseName(const QString &folder, const QString &baseName, const QString &extension)
+// The stills' base as the codec library cuts it for the folder the series goes into.
+QString stillsBaseName(const QByteArray &destination, const QString &baseName, const QString &extension)
 {
-    const long longest = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
-    const int counterRoom = int(sizeof("_4294967295.") - 1);
-    const int room = int(longest > 0 ? longest : NAME_MAX) - counterRoom - extension.toUtf8().size();
-    QString fitted = baseName;
-    while (!fitted.isEmpty() && fitted.toUtf8().size() > room)
-        fitted.chop(fitted.at(fitted.size() - 1).isLowSurrogate() && fitted.size() > 1 ? 2 : 1);
-    return fitted;
+    char named[PATH_MAX];
+    const uint32_t length = MMC_GetStillsBaseName(destination.constData(), baseName.toUtf8().constData(),
+                                                  extension.toUtf8().constData(), named, sizeof named);
+    return QString::fromUtf8(named, int(length));
 }
 
 } // namespace
@@ -48,7 +43,7 @@ bool StillsFolder::create(const QString &destination, const QString &baseName, c
         return false;
     m_destination = QString::fromUtf8(folder);
     m_path = QString::fromUtf8(path);
-    m_baseName = fittedBaseName(QFileInfo(m_destination).path(), baseName, extension);
+    m_baseName = stillsBaseName(folder, baseName, extension);
     m_extension = extension;
     return true;
 }

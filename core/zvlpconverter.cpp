@@ -61,11 +61,6 @@ bool ZVLPConverter::MakeStillsFolder(const QString &folder, const QString &baseN
     return false;
 }
 
-void ZVLPConverter::RemoveLeftovers(const QString &folder)
-{
-    MMC_RemoveWorkingLeftovers(QFile::encodeName(folder).constData());
-}
-
 bool ZVLPConverter::PrepareJob(int route, const char *dst, CAVEncodeParam *param, void *user,
                                ConvertProgressFunc progress, const ImageWriteInfo *info)
 {

@@ -65,6 +65,9 @@ public:
     // What identified that file, or the stills handed to the write callback, as the job
     // wrote them (QOutputIdentity); empty for a job that did not finish.
     QString WrittenIdentity() const { return m_writtenIdentity; }
+    // The name every still of the series in WrittenPath() starts with ("<base>_001.png"), as
+    // the codec library cut it; empty when the job wrote a file or no series of its own.
+    QString WrittenStillsBase() const { return m_stillsToCallback && !m_writtenPath.isEmpty() ? m_info.baseName : QString(); }
 
     void ReleaseAllTracks();
     const TrackInfo *GetTracksInfoOfType(unsigned int type) const;
@@ -73,8 +76,6 @@ public:
     JobFailure Failure() const { return m_failure; }
 
     static void SetConvertConfig(uint32_t config, const CAVEncodeParam *param);
-    // Clears from folder the working files and folders a crashed or killed run left.
-    static void RemoveLeftovers(const QString &folder);
     static bool IsStillFormat(const char *format);
 
 protected:

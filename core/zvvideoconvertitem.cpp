@@ -27,9 +27,6 @@ constexpr unsigned int kThumbnailSide = 120;
 std::mutex g_idsMutex;
 QSet<int> g_liveIds;
 
-std::mutex g_pathListMutex;
-QStringList g_convertPathList;
-
 int DrawUniqueId()
 {
     std::lock_guard<std::mutex> lock(g_idsMutex);
@@ -45,12 +42,6 @@ void ReleaseId(int released)
 {
     std::lock_guard<std::mutex> lock(g_idsMutex);
     g_liveIds.remove(released);
-}
-
-bool IsListedOutput(const QString &candidate)
-{
-    std::lock_guard<std::mutex> lock(g_pathListMutex);
-    return g_convertPathList.contains(candidate);
 }
 
 QString WithoutDoubleSlash(QString text)
@@ -212,15 +203,10 @@ QString ZvVideoConvertItem::getConverOutputDir()
         return QString();
     const QString base = OutputBaseName();
     const QString root = ConversionRoot();
-    outputDir = root;
     if (!QFileInfo(root).isDir())
         QDir().mkdir(root);
-    if (!IsAnimatedOutput()) {
-        outputDir = WithoutDoubleSlash(root + base);
-        for (int n = 1; QFileInfo(outputDir).isDir(); ++n)
-            outputDir = WithoutDoubleSlash(root + base + QStringLiteral("(%1)").arg(n));
-    }
-    outputDir += QLatin1Char('/');
+    // Only the name asked for: the codec library numbers and cuts it when it names the output.
+    outputDir = (IsAnimatedOutput() ? root : WithoutDoubleSlash(root + base)) + QLatin1Char('/');
     return outputDir;
 }
 
@@ -234,8 +220,6 @@ QString ZvVideoConvertItem::getConverPath()
     QString candidate;
     if (IsAnimatedOutput()) {
         candidate = WithoutDoubleSlash(outputDir + base + QStringLiteral(".%1").arg(ext));
-        for (int n = 1; QFileInfo::exists(candidate) || IsListedOutput(candidate); ++n)
-            candidate = WithoutDoubleSlash(outputDir + base + QStringLiteral("(%1).%2").arg(n).arg(ext));
     } else {
         int n = 1;
         do {
@@ -318,13 +302,6 @@ void ZvVideoConvertItem::prepareDatas()
     allSelected = selectedFrames.size() == frames->size();
 }
 
-void ZvVideoConvertItem::resetConvetedPathList()
-{
-    std::lock_guard<std::mutex> lock(g_pathListMutex);
-    g_convertPathList.clear();
-}
+void ZvVideoConvertItem::resetConvetedPathList() {}
 
-void ZvVideoConvertItem::releasePathList()
-{
-    resetConvetedPathList();
-}
+void ZvVideoConvertItem::releasePathList() {}

@@ -39,6 +39,7 @@ public:
     // Kept for callers of the queue's interface; outputs need no extension folder here.
     void addExtenFolder(QString &) {}
 
+    // Kept for callers of the queue's interface: the codec library numbers the outputs.
     static void resetConvetedPathList();
     static void releasePathList();
     static QString showTime(unsigned long long microseconds);

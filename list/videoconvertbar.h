@@ -168,6 +168,7 @@ private:
     bool m_currentMarked = false;
     // What identified the output as the finished job wrote it, for the history.
     QString m_outputIdentity;
+    QString m_outputStillsBase;
 
     static bool m_bIsStopConvert;
 };

@@ -288,6 +288,7 @@ void VideoConvertBar::UpdataConverPro(unsigned int percent, convertState state)
             break;
         }
         m_outputIdentity = m_converter ? m_converter->WrittenIdentity() : QString();
+        m_outputStillsBase = m_converter ? m_converter->WrittenStillsBase() : QString();
         m_nConvertState = BarDone;
         setConvertState();
         releaseConverter();
@@ -368,4 +369,5 @@ void VideoConvertBar::getConvertedInfo(convertedInfo &info) const
     info.resolution = QStringLiteral("%1x%2").arg(written.width()).arg(written.height());
     info.createTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
     info.identity = m_outputIdentity;
+    info.stillsBase = m_outputStillsBase;
 }

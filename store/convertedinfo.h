@@ -24,4 +24,8 @@ struct convertedInfo
     // What identified the output when it was written (QOutputIdentity); empty in entries
     // of older or hand-written files, whose outputs are then never deleted.
     QString identity;
+    // What every still of a series folder is named after ("<stillsBase>_001.png"), as the
+    // job wrote them; empty for a file, and in entries of older files, whose stills are
+    // then told by the folder's name.
+    QString stillsBase;
 };

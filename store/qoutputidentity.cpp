@@ -18,14 +18,33 @@ constexpr qint64 kChunkBytes = 1 << 20;
 
 using HashState = std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)>;
 
-QRegularExpression stillName(const QString &folderName)
+// A still named after one of bases.
+QRegularExpression stillName(const QStringList &bases)
+{
+    QStringList escaped;
+    for (const QString &base : bases)
+        escaped << QRegularExpression::escape(base);
+    return QRegularExpression(QStringLiteral("^(%1)_[0-9]{3,}\\.(jpg|png|bmp|tiff)$").arg(escaped.join(QLatin1Char('|'))));
+}
+
+// What the stills of a folder whose entry recorded no names are named after, told by the
+// folder's name: itself, or without the number a taken name got ("name(2)").
+QStringList basesOf(const QString &folderName)
 {
     QString base = folderName;
     base.remove(QRegularExpression(QStringLiteral("\\([0-9]+\\)$")));
-    QStringList bases{QRegularExpression::escape(folderName)};
-    if (base != folderName)
-        bases << QRegularExpression::escape(base);
-    return QRegularExpression(QStringLiteral("^(%1)_[0-9]{3,}\\.(jpg|png|bmp|tiff)$").arg(bases.join(QLatin1Char('|'))));
+    return base == folderName ? QStringList{folderName} : QStringList{folderName, base};
+}
+
+QFileInfoList stillsMatching(const QString &folder, const QRegularExpression &still)
+{
+    QFileInfoList stills;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isSymLink() && entry.isFile() && still.match(entry.fileName()).hasMatch())
+            stills << entry;
+    }
+    return stills;
 }
 
 void addBytes(XXH3_state_t *hash, const QByteArray &bytes)
@@ -99,11 +118,11 @@ template <class Add> QString digest(Add add)
 
 } // namespace
 
-QString QOutputIdentity::of(const QString &path)
+QString QOutputIdentity::of(const QString &path, const QString &stillsBase)
 {
     const QFileInfo info(QDir::cleanPath(path));
     if (info.isDir())
-        return ofStills(stillsOf(info.filePath()));
+        return ofStills(stillsBase.isEmpty() ? stillsOf(info.filePath()) : stillsOf(info.filePath(), stillsBase));
     if (!info.isFile())
         return QString();
     return digest([&info](XXH3_state_t *hash, QByteArray &buffer) { return addFile(hash, info, buffer); });
@@ -129,17 +148,10 @@ bool QOutputIdentity::isCurrent(const QString &identity)
 
 QFileInfoList QOutputIdentity::stillsOf(const QString &folder)
 {
-    return stillsOf(folder, QFileInfo(folder).fileName());
+    return stillsMatching(folder, stillName(basesOf(QFileInfo(folder).fileName())));
 }
 
-QFileInfoList QOutputIdentity::stillsOf(const QString &folder, const QString &seriesName)
+QFileInfoList QOutputIdentity::stillsOf(const QString &folder, const QString &stillsBase)
 {
-    const QRegularExpression still = stillName(seriesName);
-    QFileInfoList stills;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        if (!entry.isSymLink() && entry.isFile() && still.match(entry.fileName()).hasMatch())
-            stills << entry;
-    }
-    return stills;
+    return stillsMatching(folder, stillName({stillsBase}));
 }

@@ -10,8 +10,9 @@
 class QOutputIdentity
 {
 public:
-    // Empty when nothing readable is at the path.
-    static QString of(const QString &path);
+    // Empty when nothing readable is at the path. stillsBase: what a folder's stills are
+    // named after, as recorded; without it they are told by the folder's name.
+    static QString of(const QString &path, const QString &stillsBase = QString());
     // What of() will give for the file behind descriptor once it is at path, read from the
     // descriptor rather than the path: a file put at the path since is not it. The
     // descriptor must be open for reading; it stays open.
@@ -21,9 +22,9 @@ public:
     // Whether the identity was made as of() makes it now. Older records digested only a
     // file's first bytes, which cannot tell that the rest is unchanged.
     static bool isCurrent(const QString &identity);
-    // The stills of a series folder, named after it ("name_001.png", also in "name(2)"):
-    // plain files only, in name order.
+    // The stills of a series folder, told by its name ("name_001.png", also in "name(2)"),
+    // as an entry that recorded no names needs: plain files only, in name order.
     static QFileInfoList stillsOf(const QString &folder);
-    // The same for stills named after seriesName, while they wait in a folder of another name.
-    static QFileInfoList stillsOf(const QString &folder, const QString &seriesName);
+    // The same for the stills named "<stillsBase>_<number>.<extension>", whatever the folder's name.
+    static QFileInfoList stillsOf(const QString &folder, const QString &stillsBase);
 };

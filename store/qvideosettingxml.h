@@ -42,6 +42,9 @@ public:
     static void SaveConvertedInfo(convertedInfo *info);
     static void analysisConvertedInfo(QList<convertedInfo *> *list);
     static QStringList GetConvertedPath();
+    // Every output path the history holds, in the order first saved, whether or not the
+    // output still exists. Changes nothing.
+    static QStringList RecordedPaths();
     static void DeleteConvertedPath(QStringList paths);
     static QString getPreferencePath(const QString &path);
     static convertedInfo *GetConvertedInfo(const QString &path);

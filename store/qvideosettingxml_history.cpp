@@ -18,6 +18,7 @@ const QString kKey = QStringLiteral("Converted_path_");
 const QString kExactKey = QStringLiteral("Converted_path_exact_");
 const QString kNewFlag = QStringLiteral("New_file");
 const QString kIdentity = QStringLiteral("Output_identity_");
+const QString kStillsBase = QStringLiteral("Stills_base_");
 
 QString normalised(QString path)
 {
@@ -68,6 +69,14 @@ QHistoryEntry newEntry(const QString &path)
     return entry;
 }
 
+void setOptional(QHistoryNode &details, const QString &name, const QString &value)
+{
+    if (value.isEmpty())
+        details.removeAttribute(name);
+    else
+        details.setAttribute(name, value);
+}
+
 void writeDetails(QHistoryNode &details, const convertedInfo &info)
 {
     const auto set = [&details](const char *name, const QString &value) {
@@ -88,10 +97,9 @@ void writeDetails(QHistoryNode &details, const convertedInfo &info)
     set("Video_file", QStoreFile::flag(info.isVideo));
     set("New_file", QStoreFile::flag(info.isNew));
     // Optional: without it, the output's file is never deleted from the history.
-    if (info.identity.isEmpty())
-        details.removeAttribute(kIdentity);
-    else
-        details.setAttribute(kIdentity, info.identity);
+    setOptional(details, kIdentity, info.identity);
+    // Percent-encoded UTF-8, as XML cannot carry every character a name may hold.
+    setOptional(details, kStillsBase, QString::fromLatin1(QUrl::toPercentEncoding(info.stillsBase)));
 }
 
 convertedInfo *readRecord(const QHistoryEntry &entry, const QString &path)
@@ -115,6 +123,7 @@ convertedInfo *readRecord(const QHistoryEntry &entry, const QString &path)
     info->isVideo = QStoreFile::isYes(get("Video_file"));
     info->isNew = QStoreFile::isYes(get("New_file"));
     info->identity = details.attribute(kIdentity);
+    info->stillsBase = QString::fromUtf8(QByteArray::fromPercentEncoding(details.attribute(kStillsBase).toLatin1()));
     return info;
 }
 
@@ -193,6 +202,17 @@ QStringList QVideoSettingXml::GetConvertedPath()
         });
     });
     return existing;
+}
+
+QStringList QVideoSettingXml::RecordedPaths()
+{
+    QStringList paths;
+    QHistoryFile::instance().run(false, [&paths](QHistoryDocument *document) {
+        for (const QHistoryEntry &entry : document ? document->entries : QVector<QHistoryEntry>())
+            paths << keyOf(entry);
+        return false;
+    });
+    return paths;
 }
 
 void QVideoSettingXml::DeleteConvertedPath(QStringList paths)

@@ -1,14 +1,13 @@
 #include "applog.h"
 #include "filemanagerreveal.h"
 #include "folderlauncher.h"
+#include "leftoversweep.h"
 #include "logindpower.h"
 #include "mainwindow.h"
-#include "qconverteroperate.h"
 #include "qianyutil.h"
 #include "skinfont.h"
 #include "storenotice.h"
 #include "zvhistorythumbnail.h"
-#include "zvlpconverter.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -43,9 +42,10 @@ int main(int argc, char *argv[])
     StoreNotice::Install();
     // Pictures of history entries gone in earlier runs would otherwise pile up.
     ZVHistoryThumbnail::removeUnnamed();
-    // What a crashed run left beside the outputs goes now, not at the next conversion.
-    ZVLPConverter::RemoveLeftovers(QConverterOperate::getConverterPath());
     MainWindow window;
+    // What a crashed run left beside the outputs goes now, not at the next conversion:
+    // the window has read the output folder from the settings.
+    const LeftoverSweep sweep(LeftoverSweep::knownFolders());
     window.show();
     // Start-up checks of an installed copy wait for this line.
     qCInfo(lcApp) << "main window shown";

@@ -5,6 +5,7 @@
 
 #include "api/pathtext.h"
 #include "mmc.h"
+#include "output/namelimit.h"
 #include "output/workingfile.h"
 
 namespace {
@@ -59,6 +60,17 @@ uint32_t MMC_CommitWorkingFolder(const char *folder, const char *dst, char *name
     if (length)
         release(folder);
     return length;
+}
+
+uint32_t MMC_GetStillsBaseName(const char *dst, const char *base, const char *extension, char *named, uint32_t size)
+{
+    if (!dst || !base || !extension)
+        return 0;
+    const std::string destination(dst);
+    const NameLimit limit(destination.substr(0, destination.rfind('/') + 1));
+    // The widest counter a still takes, so that no still of the series is refused its name.
+    const std::string widest = std::string("_4294967295.") + extension;
+    return copyPath(limit.fitted(base, widest), named, size);
 }
 
 void MMC_RemoveWorkingLeftovers(const char *folder)

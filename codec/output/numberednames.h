@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstddef>
+#include "output/namelimit.h"
+
 #include <string>
 
 // The names an output may take, in the order tried: the destination's own, then the way
@@ -12,16 +13,20 @@ class NumberedNames
 public:
     NumberedNames(const std::string &destination, bool hasExtension);
 
-    std::string first() const { return named(m_ownNumber); }
-    std::string next() { return named("(" + std::to_string(++m_number) + ")"); }
+    std::string first();
+    std::string next();
+    // The name last given again with a shorter stem, after the folder refused it as too
+    // long; empty when it cannot be made shorter.
+    std::string shorter(const std::string &refused);
 
 private:
-    std::string named(const std::string &number) const;
+    std::string named() const;
 
     std::string m_folder; // up to and with the last '/', empty for a bare name
     std::string m_stem;
     std::string m_extension;
     std::string m_ownNumber; // "(4)" of a destination "name(4).gif"
-    size_t m_nameMax = 0;
-    int m_number = 0;
+    std::string m_number;    // the one the name last given carries
+    NameLimit m_limit;
+    int m_counter = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "output/numberednames.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <regex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -97,18 +99,24 @@ template <class Make> std::string createBeside(const std::string &destination, M
     return std::string();
 }
 
-// The last resort where the file system has neither a refusing rename nor hard links
-// (FUSE mounts, network shares): a plain rename once to is seen free. Another program may
-// still create to between the look and the rename and then lose its file; the window is
-// a few system calls wide, and without it the finished output would be thrown away.
-bool moveToFreeName(const std::string &from, const std::string &to)
+// Where the file system has neither a refusing rename nor hard links (FUSE mounts, network
+// shares): an empty file of our own, created only where nothing is, claims the name, and
+// the rename replaces that claim alone. The claim goes again when the rename fails.
+bool moveOntoClaim(const std::string &from, const std::string &to)
 {
-    struct stat existing;
-    if (::lstat(to.c_str(), &existing) == 0) {
-        errno = EEXIST;
+    const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (claim < 0)
         return false;
+    if (::rename(from.c_str(), to.c_str()) == 0) {
+        ::close(claim);
+        return true;
     }
-    return errno == ENOENT && ::rename(from.c_str(), to.c_str()) == 0;
+    const int error = errno;
+    if (WorkingFile::isAt(to, claim))
+        ::unlink(to.c_str());
+    ::close(claim);
+    errno = error;
+    return false;
 }
 
 // Moves from to to, failing with EEXIST when to exists, also on file systems that cannot
@@ -124,7 +132,7 @@ bool moveWithoutReplacing(const std::string &from, const std::string &to, bool f
             ::unlink(from.c_str());
             return true;
         }
-        return errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS ? moveToFreeName(from, to) : false;
+        return errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS ? moveOntoClaim(from, to) : false;
     }
     // An empty folder of our own at to takes the place of the refusal: a rename replaces
     // it only while it is still empty.
@@ -142,12 +150,18 @@ std::string giveName(const std::string &path, const std::string &destination, bo
 {
     NumberedNames names(destination, !folder);
     std::string name = names.first();
-    for (int attempt = 0; attempt <= kNumberedNames; ++attempt, name = names.next()) {
+    for (int attempt = 0; attempt <= kNumberedNames && !name.empty(); ++attempt) {
         if (moveWithoutReplacing(path, name, folder))
             return name;
-        if (errno != EEXIST && errno != ENOTEMPTY)
+        if (errno == ENAMETOOLONG) // a limit counted otherwise than the folder reports it
+            name = names.shorter(name);
+        else if (errno == EEXIST || errno == ENOTEMPTY)
+            name = names.next();
+        else
             break;
     }
+    if (name.empty())
+        errno = ENAMETOOLONG;
     return std::string();
 }
 
@@ -157,19 +171,40 @@ bool isStillName(const char *fileName)
     return std::regex_match(fileName, still);
 }
 
+bool isOlderThanAnyJob(const struct stat &info)
+{
+    const auto oldest = std::chrono::system_clock::now() - kStaleAge;
+    return info.st_mtime < std::chrono::system_clock::to_time_t(oldest);
+}
+
+// Whether a lock taken in the folder may be one that a job on another machine cannot see,
+// nor we its: NFS (mounted without locking), CIFS (with nobrl) and FUSE mounts such as
+// sshfs keep some locks on this machine alone.
+bool locksMayBeLocalOnly(int folderFd)
+{
+    constexpr unsigned long kLocalOnly[] = {0x6969 /* NFS */, 0xFF534D42 /* CIFS */, 0xFE534D42 /* SMB2 */,
+                                            0x517B /* SMB */, 0x65735546 /* FUSE */};
+    struct statfs kind;
+    if (::fstatfs(folderFd, &kind) != 0)
+        return true;
+    const auto type = static_cast<unsigned long>(kind.f_type) & 0xFFFFFFFFul;
+    return std::find(std::begin(kLocalOnly), std::end(kLocalOnly), type) != std::end(kLocalOnly);
+}
+
 // Opens a working file or folder found in a folder, without following a link nor waiting
 // on it, and takes its lock: -1 when a running job holds it. Where the file system keeps
-// no locks only age tells a killed run's leftover: a day, which no job lasts.
-int openUnheld(int parentFd, const char *name, const struct stat &info)
+// no locks, or keeps them on this machine alone, only age tells a killed run's leftover:
+// a day, which no job lasts.
+int openUnheld(int parentFd, const char *name, const struct stat &info, bool locksLocalOnly)
 {
     if (info.st_uid != ::geteuid() || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
         return -1;
     const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (S_ISDIR(info.st_mode) ? O_DIRECTORY : 0);
     const int descriptor = ::openat(parentFd, name, flags);
-    if (descriptor < 0 || ::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+    if (descriptor < 0)
         return descriptor;
-    const auto oldest = std::chrono::system_clock::now() - kStaleAge;
-    if (errno != EWOULDBLOCK && info.st_mtime < std::chrono::system_clock::to_time_t(oldest))
+    const int refusal = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    if (refusal != EWOULDBLOCK && ((refusal == 0 && !locksLocalOnly) || isOlderThanAnyJob(info)))
         return descriptor;
     ::close(descriptor);
     return -1;
@@ -263,12 +298,13 @@ void removeLeftoversIn(const std::string &folder)
     if (!listing)
         return;
     const int folderFd = ::dirfd(listing);
+    const bool locksLocalOnly = locksMayBeLocalOnly(folderFd);
     while (const dirent *entry = ::readdir(listing)) {
         struct stat info;
         if (!isWorkingName(entry->d_name) || ::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         // Only a plain file or a folder of this user that no running job holds is a dead run's.
-        const int leftover = openUnheld(folderFd, entry->d_name, info);
+        const int leftover = openUnheld(folderFd, entry->d_name, info, locksLocalOnly);
         if (leftover < 0)
             continue;
         if (S_ISDIR(info.st_mode)) {

@@ -467,7 +467,9 @@ private slots:
         param.reset();
         QVERIFY(watcher.waitClosed());
         QCOMPARE(watcher.reports().back(), Report(100, convertFinished));
-        QCOMPARE(filesIn(item->outputDir), (QStringList{"lp_001.png", "lp_002.png", "lp_003.png"}));
+        // Beside the first job's stills: a series folder is numbered only when it is named.
+        QCOMPARE(QDir(item->outputDir).entryList({"*.png"}, QDir::Files, QDir::Name),
+                 (QStringList{"lp_001.png", "lp_002.png", "lp_003.png"}));
         QCOMPARE(QImageReader(item->outputDir + "lp_001.png").size(), QSize(160, 120));
     }
 

@@ -204,6 +204,7 @@ private slots:
         QCOMPARE(ZvVideoConvertItem::showTime(microseconds), text);
     }
 
+    // The folder asked for only: the codec library numbers it once the stills are complete.
     void stillOutputsGetAFolderAndNumberedNames()
     {
         auto item = named("IMG_1.MOV");
@@ -217,7 +218,7 @@ private slots:
         QCOMPARE(QFileInfo(item->getConverPath()).fileName(), QString("IMG_1 - 002.png"));
 
         auto second = named("IMG_1.MOV");
-        QVERIFY(normalised(second->getConverOutputDir()).endsWith("/IMG_1(1)/"));
+        QVERIFY(normalised(second->getConverOutputDir()).endsWith("/IMG_1/"));
     }
 
     void animatedOutputsGoToTheRoot()
@@ -228,7 +229,7 @@ private slots:
         const QString first = item->getConverPath();
         QCOMPARE(normalised(first), m_root + "IMG_1.gif");
         touch(first);
-        QCOMPARE(QFileInfo(item->getConverPath()).fileName(), QString("IMG_1(1).gif"));
+        QCOMPARE(QFileInfo(item->getConverPath()).fileName(), QString("IMG_1.gif"));
     }
 
     void namingNeedsAName()
