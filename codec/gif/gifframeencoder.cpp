@@ -1,10 +1,14 @@
 #include "gif/gifframeencoder.h"
 
 #include <algorithm>
+#include <array>
+#include <numeric>
 #include <cstring>
 #include <vector>
 
 #include "gif/lzwwriter.h"
+#include "gif/nearentries.h"
+#include "gif/sourcecolours.h"
 
 extern "C" {
 #include <libavutil/common.h>
@@ -105,9 +109,15 @@ void putDescriptor(std::vector<uint8_t> &out, const Area &area, uint8_t flags)
     out.push_back(flags);
 }
 
-// The area's rows, as fillRow(y, row, alternatives) gives them, compressed and in blocks
-// of up to 255 bytes, each after its length. A fillRow that returns true offers for each
-// pixel an alternative value that shows the same.
+// The source colours of a frame's row, when it has them.
+const uint8_t *sourceRowOf(const AVFrame *frame, int y)
+{
+    const uint8_t *colours = SourceColours::of(frame);
+    return colours ? colours + ptrdiff_t(y) * frame->width * 4 : nullptr;
+}
+
+// The area's rows, as fillRow(y, row, choices) gives them with each pixel's other
+// choices, compressed and in blocks of up to 255 bytes, each after its length.
 template <typename FillRow>
 void putPixels(std::vector<uint8_t> &out, const Area &area, FillRow fillRow)
 {
@@ -115,12 +125,12 @@ void putPixels(std::vector<uint8_t> &out, const Area &area, FillRow fillRow)
     data.reserve(static_cast<size_t>(area.width) * static_cast<size_t>(area.height));
     LzwWriter lzw(data);
     std::vector<uint8_t> row(static_cast<size_t>(area.width));
-    std::vector<uint8_t> alternatives(row.size());
+    std::vector<LzwWriter::Choices> choices(row.size());
     for (int y = area.y; y < area.y + area.height; ++y) {
-        if (fillRow(y, row.data(), alternatives.data()))
-            lzw.add(row.data(), alternatives.data(), area.width);
-        else
-            lzw.add(row.data(), area.width);
+        for (LzwWriter::Choices &pixel : choices)
+            pixel.count = 0;
+        fillRow(y, row.data(), choices.data());
+        lzw.add(row.data(), choices.data(), area.width);
     }
     lzw.finish();
     out.push_back(8); // the pixels' bits before compression
@@ -150,11 +160,15 @@ void putFirstImage(std::vector<uint8_t> &out, const AVFrame *frame, int transpar
     putDescriptor(out, area, uint8_t(0x80 | sizeBits));
     for (int i = 0; i < 2 << sizeBits; ++i)
         putColour(out, size_t(i) < distinct.size() ? distinct[size_t(i)] : 0xFFFFFF);
-    putPixels(out, area, [&](int y, uint8_t *row, uint8_t *) {
+    const NearEntries near(palette);
+    putPixels(out, area, [&](int y, uint8_t *row, LzwWriter::Choices *choices) {
         const uint8_t *in = rowOf(frame, y);
-        for (int x = 0; x < area.width; ++x)
+        const uint8_t *source = sourceRowOf(frame, y);
+        for (int x = 0; x < area.width; ++x) {
             row[x] = entryOf[in[x]];
-        return false;
+            if (source)
+                near.addChoices(in[x], source + x * 4, entryOf, choices[x]);
+        }
     });
 }
 
@@ -193,14 +207,28 @@ void putLaterImage(std::vector<uint8_t> &out, const AVFrame *frame, const AVFram
     const Area area = changedArea(frame, previous);
     putDescriptor(out, area, 0);
     // A pixel that stayed the same shows the same transparent or written again: LZW gets
-    // to choose whichever continues its string.
-    putPixels(out, area, [&](int y, uint8_t *row, uint8_t *alternatives) {
+    // to choose whichever continues its string. One that changed may be written as a
+    // colour near it, within its tolerance.
+    static const std::array<uint8_t, 256> same = [] {
+        std::array<uint8_t, 256> entries{};
+        std::iota(entries.begin(), entries.end(), 0);
+        return entries;
+    }();
+    const NearEntries near(paletteOf(frame));
+    putPixels(out, area, [&](int y, uint8_t *row, LzwWriter::Choices *choices) {
         const uint8_t *in = rowOf(frame, y) + area.x;
         const uint8_t *before = rowOf(previous, y) + area.x;
-        for (int x = 0; x < area.width; ++x)
-            row[x] = in[x] == before[x] ? uint8_t(transparent) : in[x];
-        std::memcpy(alternatives, in, static_cast<size_t>(area.width));
-        return true;
+        const uint8_t *source = sourceRowOf(frame, y);
+        for (int x = 0; x < area.width; ++x) {
+            if (in[x] == before[x]) {
+                row[x] = uint8_t(transparent);
+                choices[x].values[choices[x].count++] = in[x];
+            } else {
+                row[x] = in[x];
+                if (source)
+                    near.addChoices(in[x], source + (area.x + x) * 4, same.data(), choices[x]);
+            }
+        }
     });
 }
 

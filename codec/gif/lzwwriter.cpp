@@ -19,6 +19,21 @@ inline uint32_t slotOf(const uint32_t *slots, uint32_t key, int bits, uint32_t &
     return slot;
 }
 
+// Whether one of the choices continues the string `current`; its code through `code`.
+inline bool continues(const uint32_t *slots, int bits, uint32_t current, const LzwWriter::Choices &choices,
+                      uint32_t &code)
+{
+    for (int j = 0; j < choices.count; ++j) {
+        uint32_t entry;
+        slotOf(slots, current << 8 | choices.values[j], bits, entry);
+        if (entry != 0) {
+            code = entry & 0xFFF;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // The coder's state while it runs through pixels, kept out of the members: every byte
@@ -90,13 +105,13 @@ void LzwWriter::add(const uint8_t *pixels, int count)
     addPixels<false>(pixels, nullptr, count);
 }
 
-void LzwWriter::add(const uint8_t *pixels, const uint8_t *alternatives, int count)
+void LzwWriter::add(const uint8_t *pixels, const Choices *choices, int count)
 {
-    addPixels<true>(pixels, alternatives, count);
+    addPixels<true>(pixels, choices, count);
 }
 
 template <bool Choosing>
-void LzwWriter::addPixels(const uint8_t *pixels, const uint8_t *alternatives, int count)
+void LzwWriter::addPixels(const uint8_t *pixels, const Choices *choices, int count)
 {
     if (count <= 0)
         return;
@@ -105,7 +120,7 @@ void LzwWriter::addPixels(const uint8_t *pixels, const uint8_t *alternatives, in
         coder.clearTable();
         m_current = *pixels++;
         if (Choosing)
-            ++alternatives;
+            ++choices;
         --count;
     }
     auto current = uint32_t(m_current);
@@ -117,14 +132,8 @@ void LzwWriter::addPixels(const uint8_t *pixels, const uint8_t *alternatives, in
             current = entry & 0xFFF;
             continue;
         }
-        if (Choosing && alternatives[i] != pixel) {
-            uint32_t other;
-            slotOf(coder.slots, current << 8 | alternatives[i], kSlotBits, other);
-            if (other != kEmpty) {
-                current = other & 0xFFF;
-                continue;
-            }
-        }
+        if (Choosing && continues(coder.slots, kSlotBits, current, choices[i], current))
+            continue;
         coder.slots[slot] = (current << 8 | pixel) << 12 | uint32_t(coder.nextCode);
         coder.put(current);
         ++coder.nextCode;

@@ -11,10 +11,18 @@ class LzwWriter
 public:
     explicit LzwWriter(std::vector<uint8_t> &out);
 
+    static constexpr int kMostChoices = 4;
+    // Other values a pixel may be written as, in the order they are tried.
+    struct Choices
+    {
+        int count = 0;
+        uint8_t values[kMostChoices];
+    };
+
     void add(const uint8_t *pixels, int count);
-    // As add(), where each pixel may be written as either its value in `pixels` or its
-    // value in `alternatives`, whichever continues the string matched so far.
-    void add(const uint8_t *pixels, const uint8_t *alternatives, int count);
+    // As add(), where a pixel whose value does not continue the string matched so far is
+    // written as the first of its choices that does, if any.
+    void add(const uint8_t *pixels, const Choices *choices, int count);
     // Writes the last code and the end code, and pads the last byte.
     void finish();
 
@@ -32,7 +40,7 @@ private:
     void stopCoding(Coder coder);
     void put(int code);
     template <bool Choosing>
-    void addPixels(const uint8_t *pixels, const uint8_t *alternatives, int count);
+    void addPixels(const uint8_t *pixels, const Choices *choices, int count);
 
     std::vector<uint8_t> &m_out;
     // Each slot holds (prefix code << 8 | pixel) << 12 | code, or kEmpty.

@@ -31,7 +31,6 @@ bool ShownPicture::settle(AVFrame *pal8)
     const uint8_t *colours = SourceColours::of(pal8);
     if (colours && m_shown->buf[0] && sameLayout(pal8, m_shown.get()))
         keepUnchanged(pal8, colours);
-    SourceColours::detach(pal8);
     av_frame_unref(m_shown.get());
     return av_frame_ref(m_shown.get(), pal8) >= 0;
 }

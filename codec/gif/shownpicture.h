@@ -16,8 +16,8 @@ class ShownPicture
 {
 public:
     ShownPicture();
-    // pal8: the next frame, its source colours hung on it; they are let go. It then holds
-    // the picture shown after it, and is shown.
+    // pal8: the next frame, its source colours hung on it. It then holds the picture shown
+    // after it, and is shown.
     bool settle(AVFrame *pal8);
 
 private:

@@ -70,11 +70,6 @@ const uint8_t *SourceColours::of(const AVFrame *pal8)
     return pal8->opaque_ref ? pal8->opaque_ref->data : nullptr;
 }
 
-void SourceColours::detach(AVFrame *pal8)
-{
-    av_buffer_unref(&pal8->opaque_ref);
-}
-
 // Each square's tolerance follows how far its lumas bend from pixel to pixel, whether
 // from detail or from noise: either hides a small change. A gradient, however steep,
 // does not bend, and keeps the tolerance of a flat area.

@@ -9,7 +9,8 @@ extern "C" {
 }
 
 // The colours a frame had before it was mapped to the palette, held beside its palette
-// indices until the frame is settled against the picture already shown (ShownPicture).
+// indices while the frame is settled against the picture already shown (ShownPicture)
+// and encoded (NearEntries).
 // Each pixel's fourth byte becomes its tolerance: how far it may stray from its colour
 // unseen, more where the picture around it is busy or noisy, least where it is flat, so
 // that fine gradients keep their steps.
@@ -30,7 +31,6 @@ public:
     bool attachTo(AVFrame *pal8);
     // The colours hung on a frame, rows of its width, or null.
     static const uint8_t *of(const AVFrame *pal8);
-    static void detach(AVFrame *pal8);
 
 private:
     void measureTolerances();

@@ -2,6 +2,7 @@
 #include "gif/palettemapper.h"
 #include "gif/shownpicture.h"
 #include "gif/sourcecolours.h"
+#include "gifdecoder.h"
 #include "testhome.h"
 
 #include <QRandomGenerator>
@@ -43,10 +44,9 @@ void setGrey(AVFrame *frame, int x, int y, int level)
     pixel[3] = 0xFF;
 }
 
-int greyAt(const AVFrame *pal8, int x, int y)
+int greyAt(const QByteArray &bgra, int x, int y)
 {
-    const auto *palette = reinterpret_cast<const uint32_t *>(pal8->data[1]);
-    return int(palette[pal8->data[0][y * pal8->linesize[0] + x]] & 0xFF);
+    return uint8_t(bgra[(y * kWidth + x) * 4]);
 }
 
 // 255 greys a level apart, then the transparent slot, as the clip's palette is laid out.
@@ -128,7 +128,8 @@ private slots:
         QVERIFY2(laterBytes < firstBytes / 10, qPrintable(QString("%1 after %2").arg(laterBytes).arg(firstBytes)));
     }
 
-    // What a moving subject leaves behind shows the background again, however noisy it is.
+    // What a moving subject leaves behind shows the background again, however noisy it is,
+    // in the pictures a viewer decodes.
     void movingSubjectLeavesNoGhost_data()
     {
         QTest::addColumn<int>("noise");
@@ -142,15 +143,22 @@ private slots:
         QFETCH(int, noise);
         QFETCH(int, step);
         QRandomGenerator random(9);
+        GifDecoder decoder;
+        Frame previous;
         for (int i = 0; i < 40 && i * step + kSide <= kWidth; ++i) {
             Frame frame = settled(sourceFrame(i, noise, step, random).get());
             QVERIFY(frame);
+            std::vector<uint8_t> packet;
+            QVERIFY(GifFrameEncoder::encode(frame.get(), previous.get(), packet));
+            const QByteArray shown = decoder.shown(packet.data(), int(packet.size()));
+            QCOMPARE(shown.size(), kWidth * kHeight * 4);
             // Left of the subject: background, only as noisy as the source.
             for (int y = 40; y < 40 + kSide; ++y)
                 for (int x = 0; x < i * step; ++x)
-                    QVERIFY2(std::abs(greyAt(frame.get(), x, y) - (60 + x / 4)) <= noise + 24,
-                             qPrintable(QString("frame %1 at %2,%3: %4").arg(i).arg(x).arg(y).arg(greyAt(frame.get(), x, y))));
-            QVERIFY(std::abs(greyAt(frame.get(), i * step + kSide / 2, 48) - 220) <= noise + 2);
+                    QVERIFY2(std::abs(greyAt(shown, x, y) - (60 + x / 4)) <= noise + 24,
+                             qPrintable(QString("frame %1 at %2,%3: %4").arg(i).arg(x).arg(y).arg(greyAt(shown, x, y))));
+            QVERIFY(std::abs(greyAt(shown, i * step + kSide / 2, 48) - 220) <= noise + 8);
+            previous = std::move(frame);
         }
     }
 };

@@ -1,0 +1,68 @@
+#include "gif/nearentries.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace {
+
+int channelOf(uint32_t colour, int shift)
+{
+    return int((colour >> shift) & 0xFF);
+}
+
+// In levels of the channel that strays most, as the tolerances are.
+int distance(uint32_t a, uint32_t b)
+{
+    return std::max({std::abs(channelOf(a, 16) - channelOf(b, 16)), std::abs(channelOf(a, 8) - channelOf(b, 8)),
+                     std::abs(channelOf(a, 0) - channelOf(b, 0))});
+}
+
+int distance(const uint8_t *bgra, uint32_t entry)
+{
+    return distance(uint32_t(bgra[2]) << 16 | uint32_t(bgra[1]) << 8 | bgra[0], entry);
+}
+
+// Strays from the source add to those of keeping what is shown, and unlike the mapper's
+// they are not spread to the neighbours. On the bench's noisy and phone-like movies at
+// 480 px a quarter of the tolerance made the files a tenth to a sixth smaller at the same
+// SSIM; half of it lost 0.005 SSIM on the noisy one.
+constexpr int kShareOfTolerance = 4;
+
+bool opaque(uint32_t colour)
+{
+    return colour >> 24 == 0xFF;
+}
+
+} // namespace
+
+NearEntries::NearEntries(const uint32_t *palette) : m_palette(palette)
+{
+    std::vector<std::pair<int, int>> others; // distance, entry
+    for (int i = 0; i < 256; ++i) {
+        if (!opaque(palette[i]))
+            continue;
+        others.clear();
+        for (int j = 0; j < 256; ++j)
+            if (j != i && opaque(palette[j]) && palette[j] != palette[i])
+                others.emplace_back(distance(palette[i], palette[j]), j);
+        const size_t kept = std::min<size_t>(kNear, others.size());
+        std::partial_sort(others.begin(), others.begin() + ptrdiff_t(kept), others.end());
+        for (size_t k = 0; k < kept; ++k)
+            m_near[size_t(i)][k] = uint8_t(others[k].second);
+        m_count[size_t(i)] = int(kept);
+    }
+}
+
+void NearEntries::addChoices(uint8_t entry, const uint8_t *bgra, const uint8_t *renumber,
+                             LzwWriter::Choices &choices) const
+{
+    const int most = distance(bgra, m_palette[entry]) + bgra[3] / kShareOfTolerance;
+    for (int k = 0; k < m_count[entry] && choices.count < LzwWriter::kMostChoices; ++k) {
+        const uint8_t other = m_near[entry][size_t(k)];
+        if (distance(bgra, m_palette[other]) <= most)
+            choices.values[choices.count++] = renumber[other];
+    }
+}
