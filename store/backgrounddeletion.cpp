@@ -6,12 +6,12 @@
 #include <memory>
 
 QVector<BackgroundDeletion::Outcome> BackgroundDeletion::run(const QStringList &paths,
-                                                             const QHash<QString, QString> &identities)
+                                                             const QHash<QString, QOutputDeleter::Record> &records)
 {
     QVector<Outcome> outcomes(paths.size());
     const std::unique_ptr<QThread> worker(QThread::create([&] {
         for (int i = 0; i < paths.size(); ++i)
-            outcomes[i].result = QOutputDeleter::deleteOutput(paths[i], identities.value(paths[i]), outcomes[i].removedBytes);
+            outcomes[i].result = QOutputDeleter::deleteOutput(paths[i], records.value(paths[i]), outcomes[i].removedBytes);
     }));
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);

@@ -18,6 +18,6 @@ public:
         qint64 removedBytes = 0;
     };
 
-    // One outcome per path, in order; identities: the one recorded for each path.
-    static QVector<Outcome> run(const QStringList &paths, const QHash<QString, QString> &identities);
+    // One outcome per path, in order; records: what was recorded of each path.
+    static QVector<Outcome> run(const QStringList &paths, const QHash<QString, QOutputDeleter::Record> &records);
 };

@@ -129,10 +129,10 @@ QString QOutputDeleter::kindRefusal(const QFileInfo &info)
     return QString();
 }
 
-QOutputDeleter::Result QOutputDeleter::deleteOutput(const QString &path, const QString &identity, qint64 &removedBytes)
+QOutputDeleter::Result QOutputDeleter::deleteOutput(const QString &path, const Record &record, qint64 &removedBytes)
 {
     removedBytes = 0;
-    if (!QOutputIdentity::isCurrent(identity))
+    if (!QOutputIdentity::isCurrent(record.identity))
         return QFileInfo::exists(path) ? Unrecorded : Absent;
     const QString place = refusal(path);
     if (!place.isEmpty())
@@ -140,14 +140,14 @@ QOutputDeleter::Result QOutputDeleter::deleteOutput(const QString &path, const Q
     const QFileInfo info(cleaned(path));
     if (!info.exists())
         return Absent;
-    if (QOutputIdentity::of(info.filePath()) != identity) {
+    if (QOutputIdentity::of(info.filePath(), record.stillsBase) != record.identity) {
         qCWarning(lcStore) << "kept" << path << "- it changed since it was written";
         return Changed;
     }
     const QString kind = kindRefusal(info);
     if (!kind.isEmpty())
         return refuse(path, kind);
-    return info.isDir() ? deleteFolder(info.filePath(), removedBytes) : deleteFile(info, removedBytes);
+    return info.isDir() ? deleteFolder(info.filePath(), record.stillsBase, removedBytes) : deleteFile(info, removedBytes);
 }
 
 QOutputDeleter::Result QOutputDeleter::deleteFile(const QFileInfo &info, qint64 &removedBytes)
@@ -157,9 +157,12 @@ QOutputDeleter::Result QOutputDeleter::deleteFile(const QFileInfo &info, qint64 
     return QFileInfo::exists(info.filePath()) ? Remained : Deleted;
 }
 
-QOutputDeleter::Result QOutputDeleter::deleteFolder(const QString &path, qint64 &removedBytes)
+QOutputDeleter::Result QOutputDeleter::deleteFolder(const QString &path, const QString &stillsBase, qint64 &removedBytes)
 {
-    const QFileInfoList stills = QOutputIdentity::stillsOf(path);
+    const auto stillsNow = [&] {
+        return stillsBase.isEmpty() ? QOutputIdentity::stillsOf(path) : QOutputIdentity::stillsOf(path, stillsBase);
+    };
+    const QFileInfoList stills = stillsNow();
     for (const QFileInfo &entry : stills) {
         if (!removeCounted(entry, removedBytes))
             qCWarning(lcStore) << "could not delete" << entry.filePath();
@@ -169,7 +172,7 @@ QOutputDeleter::Result QOutputDeleter::deleteFolder(const QString &path, qint64 
         qCWarning(lcStore) << "kept the folder" << path << "- it holds other files";
     if (!QFileInfo::exists(path))
         return Deleted;
-    const bool stillsGone = !stills.isEmpty() && QOutputIdentity::stillsOf(path).isEmpty();
+    const bool stillsGone = !stills.isEmpty() && stillsNow().isEmpty();
     return stillsGone ? StillsDeleted : Remained;
 }
 

@@ -30,10 +30,19 @@ public:
     // Removes one file (folder false) or one empty folder (folder true).
     using Remover = std::function<bool(const QString &path, bool folder)>;
 
-    // identity: what QOutputIdentity gave when the output was written; with an empty one,
-    // or one an older version recorded, nothing is deleted. removedBytes is set to the size
-    // of what was removed.
-    static Result deleteOutput(const QString &path, const QString &identity, qint64 &removedBytes);
+    // What the history recorded of an output when it was written.
+    struct Record
+    {
+        // What QOutputIdentity gave; with an empty one, or one an older version recorded,
+        // nothing is deleted.
+        QString identity;
+        // What a series' stills are named after; empty in entries of older versions, whose
+        // stills are told by their folder's name.
+        QString stillsBase;
+    };
+
+    // removedBytes is set to the size of what was removed.
+    static Result deleteOutput(const QString &path, const Record &record, qint64 &removedBytes);
     // Only for tests that make one removal fail; an empty one restores the real removal.
     static void setRemover(Remover remover);
 
@@ -42,7 +51,7 @@ private:
     static QString refusal(const QString &path);
     static QString kindRefusal(const QFileInfo &info);
     static Result deleteFile(const QFileInfo &info, qint64 &removedBytes);
-    static Result deleteFolder(const QString &path, qint64 &removedBytes);
+    static Result deleteFolder(const QString &path, const QString &stillsBase, qint64 &removedBytes);
     // Removes one file and adds its size to removedBytes when it went.
     static bool removeCounted(const QFileInfo &file, qint64 &removedBytes);
     static bool isProtected(const QString &path);

@@ -21,17 +21,17 @@ QString pathOf(const IBaseChunk *record)
     return QString::fromStdString(static_cast<const QHistoryChunk *>(record)->GetFilePath());
 }
 
-// Every output path the store holds, whether or not the output still exists, with the
-// identity recorded when it was written (empty in older or hand-written entries).
-QHash<QString, QString> recordedIdentities()
+// Every output path the store holds, whether or not the output still exists, with what
+// was recorded when it was written (nothing in older or hand-written entries).
+QHash<QString, QOutputDeleter::Record> recordedOutputs()
 {
     QList<convertedInfo *> entries;
     QVideoSettingXml::analysisConvertedInfo(&entries);
-    QHash<QString, QString> identities;
+    QHash<QString, QOutputDeleter::Record> records;
     for (const convertedInfo *entry : qAsConst(entries))
-        identities.insert(entry->convertedPath, entry->identity);
+        records.insert(entry->convertedPath, {entry->identity, entry->stillsBase});
     qDeleteAll(entries);
-    return identities;
+    return records;
 }
 
 // An output still on the disk stays listed; a folder that lost its stills holds nothing
@@ -105,7 +105,7 @@ void QConvertedDlg::ActDeleteAll()
     const int mode = askDelete(tr("Do you want to delete all files or just move the \nfiles from the list?"), true);
     if (mode == AskMessageDlg::Cancelled)
         return;
-    const QStringList recorded = recordedIdentities().keys();
+    const QStringList recorded = recordedOutputs().keys();
     // Entries whose outputs are gone leave the store here.
     const QStringList existing = QVideoSettingXml::GetConvertedPath();
     for (const QString &path : recorded) {
@@ -123,7 +123,7 @@ QStringList QConvertedDlg::disposeFile(const QStringList &paths, int mode)
 {
     const bool deleting = mode == AskMessageDlg::DeleteFiles;
     const QVector<BackgroundDeletion::Outcome> outcomes =
-        deleting ? BackgroundDeletion::run(paths, recordedIdentities()) : QVector<BackgroundDeletion::Outcome>();
+        deleting ? BackgroundDeletion::run(paths, recordedOutputs()) : QVector<BackgroundDeletion::Outcome>();
     DeletionReport report;
     QStringList kept;
     QStringList removed;

@@ -5,6 +5,7 @@
 #include "qeditdlg.h"
 #include "qimagechunk.h"
 #include "qianyutil.h"
+#include "qoutputdeleter.h"
 #include "qoutputidentity.h"
 #include "qmaindlg.h"
 #include "qvideosettingxml.h"
@@ -256,28 +257,46 @@ private slots:
         QVERIFY(QFileInfo::exists(m_root + "clip%1"));
     }
 
-    // Each still of a long-named row has a name the folder can hold, and the history
-    // records the folder really written.
+    // Each still of a long-named row has a name the folder can hold, the history records
+    // the folder and the stills' names really written, and deletes them by those names.
+    void longNameFitsEveryStill_data()
+    {
+        QTest::addColumn<QString>("movie");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("still");
+        const QString japanese(85, QChar(0x5199));
+        QTest::newRow("latin, 251 characters") << QString(247, 'l') + ".mov" << QString(247, 'l') << QString(240, 'l');
+        QTest::newRow("japanese, 252 bytes") << japanese.left(82) + "12.mov" << japanese.left(82) + "12" << japanese.left(80);
+        QTest::newRow("japanese, cut") << QString(250, QChar(0x5199)) + ".mov" << japanese << japanese.left(80);
+    }
+
     void longNameFitsEveryStill()
     {
+        QFETCH(QString, movie);
+        QFETCH(QString, folder);
+        QFETCH(QString, still);
         setAfterBatch("0");
         choose("png");
-        const QString name(250, QChar(0x5199));
-        auto pane = paneWith({QString(80, QChar(0x5199)) + ".mov"});
-        pane->rows().first()->videoItem()->fileName = name + ".mov";
+        auto pane = paneWith({"long.mov"});
+        pane->rows().first()->videoItem()->fileName = movie;
         ModalWatchdog dog;
         pane->OnStartToCoverter();
         QVERIFY(ListFixture::batchEnds(*pane));
         GLINTORA_VERIFY_WATCHDOG(dog);
-        const QString folder = m_root + QString(85, QChar(0x5199));
-        const QStringList stills = QDir(folder).entryList(QDir::Files);
-        QVERIFY2(!stills.isEmpty(), qPrintable(folder));
-        QCOMPARE(stills.first(), QString(80, QChar(0x5199)) + "_001.png");
+        const QString written = m_root + folder + "/";
+        const QStringList stills = QDir(written).entryList(QDir::Files);
+        QVERIFY2(!stills.isEmpty(), qPrintable(written));
+        QCOMPARE(stills.first(), still + "_001.png");
         QList<convertedInfo *> records;
         QVideoSettingXml::analysisConvertedInfo(&records);
-        QVERIFY(std::any_of(records.cbegin(), records.cend(),
-                            [&](const convertedInfo *record) { return record->convertedPath == folder + "/"; }));
+        const auto record = std::find_if(records.cbegin(), records.cend(),
+                                         [&](const convertedInfo *entry) { return entry->convertedPath == written; });
+        QVERIFY(record != records.cend());
+        const QOutputDeleter::Record recorded{(*record)->identity, (*record)->stillsBase};
         qDeleteAll(records);
+        qint64 removedBytes = 0;
+        QCOMPARE(QOutputDeleter::deleteOutput(written, recorded, removedBytes), QOutputDeleter::Deleted);
+        QVERIFY(!QFileInfo::exists(written));
     }
 
     // A stopped animation leaves alone a file that appeared under its name meanwhile.

@@ -131,7 +131,7 @@ private slots:
         else if (change == "removed")
             QFile::remove(written);
         qint64 removedBytes = -1;
-        QCOMPARE(int(QOutputDeleter::deleteOutput(path, identity, removedBytes)), result);
+        QCOMPARE(int(QOutputDeleter::deleteOutput(path, {identity, QString()}, removedBytes)), result);
         const bool deleted = result == QOutputDeleter::Deleted || result == QOutputDeleter::StillsDeleted;
         QCOMPARE(QFileInfo::exists(written), !deleted && change != "removed");
         QCOMPARE(removedBytes, deleted ? qint64(bytes.size()) : 0);
@@ -180,7 +180,7 @@ private slots:
         file(QIAnyUtil::getAppDataPath() + "/History.xml");
         const QMap<QString, QString> before = snapshot(home);
         qint64 removedBytes = -1;
-        QCOMPARE(int(QOutputDeleter::deleteOutput(path, QOutputIdentity::of(path), removedBytes)), result);
+        QCOMPARE(int(QOutputDeleter::deleteOutput(path, {QOutputIdentity::of(path), QString()}, removedBytes)), result);
         QCOMPARE(removedBytes, 0);
         QCOMPARE(snapshot(home), before);
     }
@@ -190,7 +190,7 @@ private slots:
         const QString path = file(m_root + "stuck.gif");
         QOutputDeleter::setRemover([](const QString &, bool) { return false; });
         qint64 removedBytes = -1;
-        QCOMPARE(QOutputDeleter::deleteOutput(path, QOutputIdentity::of(path), removedBytes), QOutputDeleter::Remained);
+        QCOMPARE(QOutputDeleter::deleteOutput(path, {QOutputIdentity::of(path), QString()}, removedBytes), QOutputDeleter::Remained);
         QVERIFY(QFileInfo::exists(path));
         QCOMPARE(removedBytes, 0);
     }
@@ -201,7 +201,8 @@ private slots:
     {
         const QString path = file(m_root + "slow.gif", "slow bytes");
         const QStringList paths{m_root + "gone.gif", path};
-        const QHash<QString, QString> identities{{paths[0], QOutputIdentity::of(path)}, {path, QOutputIdentity::of(path)}};
+        const QHash<QString, QOutputDeleter::Record> records{{paths[0], {QOutputIdentity::of(path), QString()}},
+                                                              {path, {QOutputIdentity::of(path), QString()}}};
         std::atomic<bool> reached{false};
         bool loopRan = false;
         QObject context;
@@ -213,7 +214,7 @@ private slots:
             loopRan = reached;
             return folder ? QDir().rmdir(removed) : QFile::remove(removed);
         });
-        const QVector<BackgroundDeletion::Outcome> outcomes = BackgroundDeletion::run(paths, identities);
+        const QVector<BackgroundDeletion::Outcome> outcomes = BackgroundDeletion::run(paths, records);
         QVERIFY(loopRan);
         QCOMPARE(outcomes.size(), 2);
         QCOMPARE(outcomes[0].result, QOutputDeleter::Absent);
