@@ -14,9 +14,9 @@
 #include "qplayerwidget.h"
 #include "qscrollareaframeselection.h"
 #include "qvideosettingxml.h"
-#include "qzvmenu.h"
 #include "qzvmessagedlg.h"
 #include "qzvscrollbar.h"
+#include "rowmenu.h"
 #include "rowselection.h"
 #include "showmessage.h"
 #include "taborder.h"
@@ -124,6 +124,11 @@ void QMainDlg::resetStaticsForTests()
 QWidget *QMainDlg::listView() const
 {
     return scrollArea;
+}
+
+QZVMenu *QMainDlg::contextMenu() const
+{
+    return m_rowMenu->menu();
 }
 
 ZvVideoConvertManager *QMainDlg::queue()
@@ -444,33 +449,15 @@ void QMainDlg::SearchTextChanged(const QString &text)
 
 void QMainDlg::InitMenu()
 {
-    m_menu = new QZVMenu(this);
-    QInitCtrlStyle::InitZvMenu(m_menu);
-    m_actPlay = new QAction(tr("Play"), this);
-    m_actConvert = new QAction(tr("Convert"), this);
-    m_actRename = new QAction(tr("Rename"), this);
-    m_actOpenFile = new QAction(tr("Open File"), this);
-    m_actDelete = new QAction(tr("&Delete"), this);
-    m_actDeleteAll = new QAction(tr("Delete All"), this);
-    m_actImport = new QAction(tr("Import"), this);
-    m_actClearInvalid = new QAction(tr("Clear invalid files"), this);
-    m_menu->addAction(m_actConvert);
-    m_menu->addAction(m_actRename);
-    m_menu->addSeparator();
-    m_menu->addAction(m_actOpenFile);
-    m_menu->addAction(m_actDelete);
-    m_menu->addAction(m_actDeleteAll);
-    m_menu->addSeparator();
-    m_menu->addAction(m_actImport);
-    m_menu->addAction(m_actClearInvalid);
-    connect(m_actPlay, &QAction::triggered, this, &QMainDlg::OnACtionPlay);
-    connect(m_actConvert, &QAction::triggered, this, &QMainDlg::OnACtionConvert);
-    connect(m_actRename, &QAction::triggered, this, &QMainDlg::OnACtionRename);
-    connect(m_actOpenFile, &QAction::triggered, this, &QMainDlg::OnACtionOpenFile);
-    connect(m_actDelete, &QAction::triggered, this, &QMainDlg::OnACtionDelete);
-    connect(m_actDeleteAll, &QAction::triggered, this, &QMainDlg::OnACtionDeleteAll);
-    connect(m_actImport, &QAction::triggered, this, &QMainDlg::OnACtionImport);
-    connect(m_actClearInvalid, &QAction::triggered, this, &QMainDlg::OnACtionClearInvalidFile);
+    m_rowMenu = new RowMenu(this);
+    connect(m_rowMenu, &RowMenu::playChosen, this, &QMainDlg::OnACtionPlay);
+    connect(m_rowMenu, &RowMenu::convertChosen, this, &QMainDlg::OnACtionConvert);
+    connect(m_rowMenu, &RowMenu::renameChosen, this, &QMainDlg::OnACtionRename);
+    connect(m_rowMenu, &RowMenu::openFileChosen, this, &QMainDlg::OnACtionOpenFile);
+    connect(m_rowMenu, &RowMenu::deleteChosen, this, &QMainDlg::OnACtionDelete);
+    connect(m_rowMenu, &RowMenu::deleteAllChosen, this, &QMainDlg::OnACtionDeleteAll);
+    connect(m_rowMenu, &RowMenu::importChosen, this, &QMainDlg::OnACtionImport);
+    connect(m_rowMenu, &RowMenu::clearInvalidChosen, this, &QMainDlg::OnACtionClearInvalidFile);
 }
 
 // Window-wide, since the pane itself rarely holds the focus; a focused text field keeps
@@ -527,25 +514,7 @@ void QMainDlg::respondShowTreeMenu()
 
 void QMainDlg::showRowMenu(const QPoint &at)
 {
-    const int state = m_selection->current()->getConvertState();
-    const bool idle = state == BarIdle || state == BarDone;
-    m_actConvert->setEnabled(idle);
-    m_actRename->setEnabled(idle);
-    m_actPlay->setEnabled(idle);
-    m_actOpenFile->setEnabled(true);
-    if (idle) {
-        m_actDelete->setEnabled(true);
-        m_actDeleteAll->setEnabled(true);
-    }
-    m_actImport->setEnabled(true);
-    m_actClearInvalid->setEnabled(true);
-    if (isConverting()) {
-        m_actImport->setEnabled(false);
-        m_actDelete->setEnabled(false);
-        m_actDeleteAll->setEnabled(false);
-        m_actClearInvalid->setEnabled(false);
-    }
-    m_menu->popup(at);
+    m_rowMenu->popupForRow(m_selection->current()->getConvertState(), isConverting(), at);
 }
 
 void QMainDlg::mousePressEvent(QMouseEvent *event)
@@ -557,14 +526,8 @@ void QMainDlg::mousePressEvent(QMouseEvent *event)
 
 void QMainDlg::showPaneMenu(const QPoint &at)
 {
-    if (isConverting())
-        return;
-    // No row lies under the cursor: nothing that acts on one is offered.
-    for (QAction *onRow : {m_actPlay, m_actConvert, m_actRename, m_actOpenFile, m_actDelete})
-        onRow->setEnabled(false);
-    m_actDeleteAll->setEnabled(true);
-    m_actClearInvalid->setEnabled(true);
-    m_menu->popup(at);
+    if (!isConverting())
+        m_rowMenu->popupForList(at);
 }
 
 void QMainDlg::forgetRow(VideoConvertBar *bar)

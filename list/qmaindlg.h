@@ -10,10 +10,9 @@
 #include <memory>
 
 class BatchJob;
-class ImportRefusals;
 class ConversionBatch;
+class ImportRefusals;
 struct ImportRun;
-class QAction;
 class QConverterProgressWgt;
 class QLabel;
 class QLoadingDlg;
@@ -23,6 +22,7 @@ class QSpacerItem;
 class QTimer;
 class QVBoxLayout;
 class QZVMenu;
+class RowMenu;
 class RowSelection;
 class VideoConvertBar;
 class ZvVideoConvertItem;
@@ -49,7 +49,7 @@ public:
     // The view that holds the rows and takes the keyboard focus for them.
     QWidget *listView() const;
     QPlayDlg *playDialog() const { return m_playDlg; }
-    QZVMenu *contextMenu() const { return m_menu; }
+    QZVMenu *contextMenu() const;
     // True while a batch runs; imports, drops and the list commands wait until it ends.
     bool isConverting() const { return m_bConverting; }
     ConversionBatch *batch() const { return m_batch; }
@@ -174,13 +174,5 @@ private:
     // The pane's converting look, which its batch switches.
     bool m_bConverting = false;
 
-    QZVMenu *m_menu = nullptr;
-    QAction *m_actPlay = nullptr;
-    QAction *m_actConvert = nullptr;
-    QAction *m_actRename = nullptr;
-    QAction *m_actOpenFile = nullptr;
-    QAction *m_actDelete = nullptr;
-    QAction *m_actDeleteAll = nullptr;
-    QAction *m_actImport = nullptr;
-    QAction *m_actClearInvalid = nullptr;
+    RowMenu *m_rowMenu = nullptr;
 };
