@@ -14,6 +14,7 @@
 #include "zvvideoconvertmanager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -193,21 +194,28 @@ void VideoConvertBar::setVideoItemInfo(ZvVideoConvertItem *item, bool)
     m_videoIconWidget->setAllImage(QString(), item->thumbnail, QString());
 }
 
+QString VideoConvertBar::cachedThumbnailPath() const
+{
+    const QString name = QString::fromStdString(MD5(m_videoItem->path.toUtf8().toStdString()).hexdigest());
+    return QIAnyUtil::getAppDataPath() + QStringLiteral("/Temp/") + name + QStringLiteral(".JPG");
+}
+
 void VideoConvertBar::cacheThumbnail() const
 {
     const QImage *thumbnail = m_videoItem->thumbnail;
     if (!thumbnail || thumbnail->isNull())
         return;
-    const QString folder = QIAnyUtil::getAppDataPath() + QStringLiteral("/Temp");
-    QDir().mkpath(folder);
-    const QString name = QString::fromStdString(MD5(m_videoItem->path.toUtf8().toStdString()).hexdigest());
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".JPG");
+    const QString path = cachedThumbnailPath();
+    QDir().mkpath(QFileInfo(path).path());
     if (!QFileInfo::exists(path))
         thumbnail->save(path, "JPG");
 }
 
 void VideoConvertBar::detachItem()
 {
+    // The picture goes with the row, so no history deletion leaves it behind.
+    if (m_videoItem)
+        QFile::remove(cachedThumbnailPath());
     hide();
     resetIconImage();
     m_videoItem = nullptr;

@@ -136,6 +136,7 @@ private:
     void showFailure();
     void drawStaticCtrl(QPainter &painter);
     void drawColumn(QPainter &painter, int x, int gridColumn, const QString &text);
+    QString cachedThumbnailPath() const;
     void cacheThumbnail() const;
     bool startFileRoute(bool merge, CAVEncodeParam *param);
     bool startTrackRoute(CAVEncodeParam *param);

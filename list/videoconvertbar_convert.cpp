@@ -359,7 +359,9 @@ void VideoConvertBar::getConvertedInfo(convertedInfo &info) const
         return;
     if (animatedOutput()) {
         info.convertedPath = m_videoItem->outputPath;
-        info.title = trimName(m_videoItem->outputPath.section(QLatin1Char('/'), -1));
+        // The whole name: the history cuts it in the middle, and the extension tells a GIF
+        // from a WebP of the same movie.
+        info.title = m_videoItem->outputPath.section(QLatin1Char('/'), -1);
     } else {
         info.convertedPath = m_videoItem->outputDir;
         info.title = withoutTrailingSlash(m_videoItem->outputDir).section(QLatin1Char('/'), -1);

@@ -212,7 +212,7 @@ private slots:
                                     [this](const convertedInfo *record) { return record->convertedPath == m_root + "a.gif"; });
         QVERIFY(a != records.cend());
         const convertedInfo *first = *a;
-        QCOMPARE(first->title, QString("a"));
+        QCOMPARE(first->title, QString("a.gif"));
         QCOMPARE(first->format, QString("GIF"));
         QCOMPARE(first->resolution, QString("64x48"));
         QVERIFY(QDateTime::fromString(first->createTime, "yyyy.MM.dd hh:mm:ss").isValid());
@@ -228,10 +228,13 @@ private slots:
     }
 
     // Stills take the movie's name, "%1" included; a failed still job leaves nothing behind.
+    // The row's picture goes with the row: the history's own is the only one left.
     void stillNamesAndCleanup()
     {
         setAfterBatch("0");
         choose("png");
+        const QString pictures = QFileInfo(thumbnailOf(m_root)).path();
+        QVERIFY(QDir(pictures).removeRecursively());
         auto pane = paneWith({"clip%1.mov"});
         QDir().mkpath(m_root);
         QFile(m_root + "mine.txt").open(QIODevice::WriteOnly);
@@ -240,7 +243,7 @@ private slots:
         QVERIFY(pane->rows().isEmpty());
         QVERIFY(QFileInfo::exists(m_root + "clip%1/clip%1_001.png"));
         QCOMPARE(recordedIdentity(m_root + "clip%1/"), QOutputIdentity::of(m_root + "clip%1/"));
-        QVERIFY(QFileInfo::exists(thumbnailOf(m_root + "clip%1/")));
+        QCOMPARE(QDir(pictures).entryList(QDir::Files), QStringList{QFileInfo(thumbnailOf(m_root + "clip%1/")).fileName()});
         QVERIFY(m_power.isEmpty());
 
         auto failing = paneWith({"gone.mov"});
