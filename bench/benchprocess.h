@@ -9,6 +9,7 @@ struct RunFigures
 {
     bool ok = false;
     double seconds = 0;
+    double cpuSeconds = 0; // user and system, every thread of the run
     long peakKb = 0;
 };
 

@@ -13,8 +13,8 @@
 // command line's job runs once per movie, for its output and its memory.
 // Movies tagged with wider colours or HDR get two colour figures: the mean difference,
 // in % of full scale, of our first picture from the source's first with the command
-// line's colour management, and the time of each job over its time on a twin of the
-// movie with the same coded pictures tagged BT.709, paired with it.
+// line's colour management, and the CPU seconds of each job over its CPU seconds on a
+// twin of the movie with the same coded pictures tagged BT.709, paired with it.
 // The load average is printed at the start and the end: every figure depends on it.
 //
 //   glintora_codec_bench [--runs PAIRS] [--out FOLDER] [--only JOB] [--movie KIND] [input-movie]
@@ -60,8 +60,8 @@
 namespace {
 
 constexpr double kStillBackgroundWebpTime = 0.5;
-// Converting a movie's colours may add this share to a job's time at most.
-constexpr double kColourTimeTarget = 1.05;
+// Converting a movie's colours may add this share to a job's CPU seconds at most.
+constexpr double kColourCpuTarget = 1.05;
 // How far one of our frames may score below the command line's same frame.
 constexpr double kFramePsnrMargin = 1.0;
 constexpr double kFrameSsimMargin = 0.01;
@@ -86,7 +86,7 @@ struct Outcome
     double refPeakMb = 0;
     Spread time; // ours over the job's yardstick
     Spread memory;
-    Spread colourTime; // ours on the tagged movie over ours on its twin; all 0 without a twin
+    Spread colourCpu; // ours on the tagged movie over ours on its twin, CPU; all 0 without a twin
 };
 
 // What runs in each pair, in this order, reversed every other pair.
@@ -203,7 +203,8 @@ Outcome summarise(const Job &job, const Runs &runs)
     outcome.time = pairwise(runs, kOurs, yardstickSlot(job.yardstick), timeRatio);
     outcome.memory =
         pairwise(runs, kOurs, kTheirs, [](RunFigures a, RunFigures b) { return double(a.peakKb) / b.peakKb; });
-    outcome.colourTime = pairwise(runs, kOurs, kTwin, timeRatio);
+    outcome.colourCpu =
+        pairwise(runs, kOurs, kTwin, [](RunFigures a, RunFigures b) { return a.cpuSeconds / b.cpuSeconds; });
     return outcome;
 }
 
@@ -384,8 +385,8 @@ std::string targetText(const Job &job, const Movie &movie, const Outcome &outcom
         met = check(items, sizeRatio <= job.sizeTarget, formatted("size <= %.2f", job.sizeTarget)) && met;
     met = check(items, judged.held, qualityTarget(job)) && met;
     if (!movie.twin.empty())
-        met = check(items, outcome.colourTime.median <= kColourTimeTarget,
-                    formatted("colour time <= %.2f", kColourTimeTarget))
+        met = check(items, outcome.colourCpu.median <= kColourCpuTarget,
+                    formatted("colour CPU <= %.2f", kColourCpuTarget))
               && met;
     targetsMet = targetsMet && met;
     return std::string(met ? "met (" : "MISSED (") + items + ")";
@@ -411,7 +412,7 @@ void printHeader(const Movie &movie, int pairs)
     std::printf("%-17s %6s %6s %7s %6s %-5s %-19s %5s %7s %7s %-19s %9s %9s %5s %17s %17s %6s %7s %-19s %s\n", "job",
                 "ours s", "ff s", "plain s", "ref s", "over", "time ratio [spread]", "floor", "ours MB", "ff MB",
                 "mem ratio [spread]", "ours out", "ff out", "ratio", "q ours", "q ff", "frames", "colour",
-                "colour t [spread]", "target");
+                "colour cpu [sprd]", "target");
 }
 
 // Whether the row's targets were met go into `targetsMet`, its frames' verdict into `framesOk`.
@@ -423,7 +424,7 @@ void printRow(const Job &job, const Movie &movie, const Outcome &outcome, bool &
     const double refSize = outputMb(job.refOutput);
     const double sizeRatio = refSize > 0 ? ourSize / refSize : 0.0;
     const std::string target = targetText(job, movie, outcome, judged, sizeRatio, targetsMet);
-    const std::string colourTime = movie.twin.empty() ? "-" : spreadText(outcome.colourTime);
+    const std::string colourCpu = movie.twin.empty() ? "-" : spreadText(outcome.colourCpu);
     std::printf("%-17s %6.2f %6.2f %7.2f %6.2f %-5s %-19s %5.2f %7.0f %7.0f %-19s %6.2f MB %6.2f MB %5.3f %17s %17s "
                 "%6s %7s %-19s %s\n",
                 job.name.c_str(), outcome.ourSeconds, outcome.refSeconds, outcome.plainDecodeSeconds,
@@ -431,7 +432,7 @@ void printRow(const Job &job, const Movie &movie, const Outcome &outcome, bool &
                 outcome.floor, outcome.ourPeakMb, outcome.refPeakMb, spreadText(outcome.memory).c_str(), ourSize,
                 refSize, sizeRatio, qualityColumn(job, judged.ours).c_str(),
                 qualityColumn(job, judged.theirs).c_str(), judged.framesOk ? "ok" : "BAD",
-                colourText(job, movie).c_str(), colourTime.c_str(), target.c_str());
+                colourText(job, movie).c_str(), colourCpu.c_str(), target.c_str());
     std::fflush(stdout);
 }
 

@@ -36,17 +36,18 @@ struct Run
     long late = -1;
 };
 
-// Copies the frame as the view does: every plane, row by row.
+// Copies the frame as the view does: every plane, row by row; BGRA in one plane.
 int copyFrame(void *context, void *frame)
 {
     auto *copy = static_cast<std::vector<unsigned char> *>(context);
     const int height = MMC_FrameGetHeight(frame);
     const int width = MMC_FrameGetWidth(frame);
-    copy->resize(size_t(width) * height * 3 / 2 + 4 * size_t(width));
+    const bool packed = MMC_FrameGetPixelFormat(frame) == MMC_PIX_BGRA;
+    copy->resize(size_t(width) * height * (packed ? 4 : 2) + 4 * size_t(width));
     size_t offset = 0;
-    for (int plane = 0; plane < 3; ++plane) {
+    for (int plane = 0; plane < (packed ? 1 : 3); ++plane) {
         const int rows = plane ? (height + 1) / 2 : height;
-        const int bytes = plane ? (width + 1) / 2 : width;
+        const int bytes = packed ? 4 * width : plane ? (width + 1) / 2 : width;
         for (int y = 0; y < rows; ++y, offset += size_t(bytes))
             std::memcpy(copy->data() + offset, MMC_FrameGetPlane(frame, plane) + y * MMC_FrameGetStride(frame, plane),
                         size_t(bytes));
