@@ -23,7 +23,7 @@ bool needsConversion(const VideoParams &input, AVColorSpace matrix, AVColorRange
     return input.format != AV_PIX_FMT_YUV420P || range == AVCOL_RANGE_JPEG || !bt601;
 }
 
-// The pictures the colour steps hand on: upright, in BGRA.
+// The pictures the colour steps hand on, once packed: upright, in BGRA.
 VideoParams convertedParams(const VideoParams &input, int rotation)
 {
     VideoParams converted = input;
@@ -85,7 +85,7 @@ bool PlayerVideoGraph::build(const VideoParams &input, int rotation, const std::
     // One thread, as the pass's workers run the steps: the decoder already takes the others.
     m_colours = std::make_unique<FrameFilter>(1);
     return m_colours->build(input, FrameChains::chained(FrameFilter::rotationChain(rotation), colours),
-                            AV_PIX_FMT_BGRA)
+                            AV_PIX_FMT_GBRP)
            && buildGraph(convertedParams(input, rotation), 0, mediaPath, subtitles, matrix, range);
 }
 
@@ -129,8 +129,19 @@ bool PlayerVideoGraph::push(AVFrame *frame)
 {
     if (!m_colours)
         return pushToSource(m_source, frame);
-    FramePtr converted(av_frame_clone(frame));
-    return converted && m_colours->transform(converted.get()) && pushToSource(m_source, converted.get());
+    const FramePtr converted = inSrgb(frame);
+    return converted && pushToSource(m_source, converted.get());
+}
+
+FramePtr PlayerVideoGraph::inSrgb(const AVFrame *frame)
+{
+    FramePtr rgb(av_frame_clone(frame));
+    FramePtr bgra(av_frame_alloc());
+    if (!rgb || !bgra || !m_colours->transform(rgb.get()) || av_frame_copy_props(bgra.get(), rgb.get()) < 0
+        || !m_pool.takePicture(bgra.get(), AV_PIX_FMT_BGRA, rgb->width, rgb->height)
+        || !m_bgra.write(rgb.get(), 0, bgra.get()))
+        return nullptr;
+    return bgra;
 }
 
 int PlayerVideoGraph::pull(AVFrame *frame)

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "pass/planarrgbrows.h"
+#include "picturepool.h"
 #include "source/mediasource.h"
 
 class FrameFilter;
@@ -45,12 +47,17 @@ public:
 private:
     bool buildGraph(const VideoParams &input, int rotation, const std::string &mediaPath,
                     const SubtitleChoice &subtitles, AVColorSpace matrix, AVColorRange range);
+    // The frame in sRGB, packed as BGRA; null on failure.
+    FramePtr inSrgb(const AVFrame *frame);
     AVFilterContext *add(const char *filter, const char *options);
     bool chain(AVFilterContext *&last, AVFilterContext *next);
     bool addSubtitles(AVFilterContext *&last, const std::string &mediaPath, const SubtitleChoice &subtitles);
 
-    // Turns and converts to sRGB before the graph; null where the colours need no step.
+    // Turns and converts to sRGB before the graph, in planar RGB that m_bgra packs as
+    // stills and GIFs pack it; null where the colours need no step.
     std::unique_ptr<FrameFilter> m_colours;
+    PlanarRgbRows m_bgra;
+    PicturePool m_pool;
     AVFilterGraph *m_graph = nullptr;
     AVFilterContext *m_source = nullptr;
     AVFilterContext *m_sink = nullptr;
