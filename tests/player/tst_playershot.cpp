@@ -10,8 +10,9 @@
 #include <QDir>
 
 // Saves pictures of the playing Play dialog as the X11 platform shows it, strips and
-// level bars included: a movie one second in with the control strip up, and a sound file
-// with its bars moving. Run by scripts/screenshot.
+// level bars included: a movie one second in with the control strip up, a movie tagged
+// Display P3 as phones tag it, and a sound file with its bars moving. Run by
+// scripts/screenshot.
 class TestPlayerShot : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,11 @@ private slots:
             clips << TestMedia::livePhoto(media, QLatin1String(name));
             QVERIFY2(!clips.last().isEmpty(), qPrintable(TestMedia::lastError()));
         }
+        TestMedia::LivePhoto displayP3;
+        displayP3.codec = TestMedia::Codec::Hevc;
+        displayP3.displayP3 = true;
+        const QString wideColours = TestMedia::livePhoto(media, QStringLiteral("IMG_0004.MOV"), displayP3);
+        QVERIFY2(!wideColours.isEmpty(), qPrintable(TestMedia::lastError()));
         // Noise lights every bar, where a pure tone would light one.
         const QString sound = media + QStringLiteral("/noise.m4a");
         QVERIFY2(TestMedia::runFfmpeg({"-f", "lavfi", "-i", "anoisesrc=color=pink:duration=4", "-c:a", "aac", sound}),
@@ -55,6 +61,11 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(playing(), 30000);
             QTRY_VERIFY(panel->isShowPlayWgt());
             QVERIFY(ScreenshotFolder::saveFromScreen(dialog, QStringLiteral("player.png")));
+
+            dialog->setPlayFileName(QStringLiteral("IMG_0004.MOV"));
+            dialog->setPlayFile(wideColours);
+            QTRY_VERIFY_WITH_TIMEOUT(playing(), 30000);
+            QVERIFY(ScreenshotFolder::saveFromScreen(dialog, QStringLiteral("player-p3.png")));
 
             dialog->resize(520, 492); // wide enough for all the bars
             dialog->setPlayFileName(QStringLiteral("noise.m4a"));
