@@ -8,7 +8,6 @@
 
 #include "gif/lzwwriter.h"
 #include "gif/nearentries.h"
-#include "gif/sourcecolours.h"
 
 extern "C" {
 #include <libavutil/common.h>
@@ -109,11 +108,11 @@ void putDescriptor(std::vector<uint8_t> &out, const Area &area, uint8_t flags)
     out.push_back(flags);
 }
 
-// The source colours of a frame's row, when it has them.
-const uint8_t *sourceRowOf(const AVFrame *frame, int y)
+// Which near entries the pixels of a frame's row may take, when it says.
+const uint8_t *allowedRowOf(const AVFrame *frame, int y)
 {
-    const uint8_t *colours = SourceColours::of(frame);
-    return colours ? colours + ptrdiff_t(y) * frame->width * 4 : nullptr;
+    const uint8_t *allowed = NearEntries::allowedOf(frame);
+    return allowed ? allowed + ptrdiff_t(y) * frame->width : nullptr;
 }
 
 // The area's rows, as fillRow(y, row, choices) gives them with each pixel's other
@@ -163,11 +162,11 @@ void putFirstImage(std::vector<uint8_t> &out, const AVFrame *frame, int transpar
     const NearEntries near(palette);
     putPixels(out, area, [&](int y, uint8_t *row, LzwWriter::Choices *choices) {
         const uint8_t *in = rowOf(frame, y);
-        const uint8_t *source = sourceRowOf(frame, y);
+        const uint8_t *allowed = allowedRowOf(frame, y);
         for (int x = 0; x < area.width; ++x) {
             row[x] = entryOf[in[x]];
-            if (source)
-                near.addChoices(in[x], source + x * 4, entryOf, choices[x]);
+            if (allowed)
+                near.addChoices(in[x], allowed[x], entryOf, choices[x]);
         }
     });
 }
@@ -218,15 +217,15 @@ void putLaterImage(std::vector<uint8_t> &out, const AVFrame *frame, const AVFram
     putPixels(out, area, [&](int y, uint8_t *row, LzwWriter::Choices *choices) {
         const uint8_t *in = rowOf(frame, y) + area.x;
         const uint8_t *before = rowOf(previous, y) + area.x;
-        const uint8_t *source = sourceRowOf(frame, y);
+        const uint8_t *allowed = allowedRowOf(frame, y);
         for (int x = 0; x < area.width; ++x) {
             if (in[x] == before[x]) {
                 row[x] = uint8_t(transparent);
                 choices[x].values[choices[x].count++] = in[x];
             } else {
                 row[x] = in[x];
-                if (source)
-                    near.addChoices(in[x], source + (area.x + x) * 4, same.data(), choices[x]);
+                if (allowed)
+                    near.addChoices(in[x], allowed[area.x + x], same.data(), choices[x]);
             }
         }
     });

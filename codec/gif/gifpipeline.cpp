@@ -31,12 +31,13 @@ bool resize(GifWorker &worker, const std::string &chain, const FrameChains &chai
 }
 
 // Maps the worker's picture, its colours before mapping hung on the mapped frame.
-bool map(GifWorker &worker, const PaletteMapper &mapper, int rotation, OrderedWorkers::Item &item, AVFrame *mapped)
+bool map(GifWorker &worker, const PaletteMapper &mapper, PicturePool &colours, int rotation, OrderedWorkers::Item &item,
+         AVFrame *mapped)
 {
     const bool quarterTurn = PictureBands::swapsSides(rotation);
     const int width = quarterTurn ? item.frame->height : item.frame->width;
     const int height = quarterTurn ? item.frame->width : item.frame->height;
-    return mapper.start(worker.mapping, width, height, item.frame, mapped) && worker.source.start(width, height)
+    return mapper.start(worker.mapping, width, height, item.frame, mapped) && worker.source.start(width, height, colours)
            && worker.bands.read(item.frame, item.timeBase, rotation,
                                 [&](const AVFrame *band) {
                                     return mapper.addRows(worker.mapping, band) && worker.source.addRows(band);
@@ -107,19 +108,18 @@ bool GifPipeline::run(const OrderedWorkers::Deliver &write)
     if (decodeAgain && !m_pass.rewind())
         return false;
     // Each frame maps on its own, so workers map whole frames side by side. Each mapped
-    // frame then settles against the picture shown before it, one after the other, and
-    // becomes the next picture shown. A GIF frame depends only on its pixels and those of
-    // the frame before, so frames encode side by side again. Fewer mappers than cores
-    // leave room for the encoders and hold fewer frames.
+    // frame then settles against the picture shown before it, one after the other as they
+    // are delivered, and becomes the next picture shown: settling takes a few milliseconds
+    // a frame, and a step of its own held three more frames' source colours. A GIF frame
+    // depends only on its pixels and those of the frame before, so frames encode side by
+    // side again. Fewer mappers than cores leave room for the encoders and hold fewer frames.
     OrderedWorkers encoding(
         std::max(1, threads / 2),
         [](int, OrderedWorkers::Item &item) { return GifFrameEncoder::encode(item.frame, item.previous, item.bytes); },
         write,
         true); // with the frame before each
     ShownPicture shown;
-    OrderedWorkers settling(
-        1, [&shown](int, OrderedWorkers::Item &item) { return shown.settle(item.frame); },
-        [&](OrderedWorkers::Item &item) { return encoding.submit(item.frame, item.timeBase); });
+    PicturePool sourceColours;
     // Kept pictures went through the resize already.
     const std::string mappingChain = decodeAgain ? chain : std::string();
     const int mapperCount = std::max(1, threads - 2);
@@ -131,13 +131,13 @@ bool GifPipeline::run(const OrderedWorkers::Deliver &write)
             GifWorker &worker = mappers[static_cast<size_t>(index)];
             FramePtr mapped(av_frame_alloc());
             if (!paletteReady.get() || !mapped || !resize(worker, mappingChain, chains, item)
-                || !map(worker, mapper, rotation, item, mapped.get()))
+                || !map(worker, mapper, sourceColours, rotation, item, mapped.get()))
                 return false;
             av_frame_free(&item.frame);
             item.frame = mapped.release();
             return true;
         },
-        [&](OrderedWorkers::Item &item) { return settling.submit(item.frame, item.timeBase); });
+        [&](OrderedWorkers::Item &item) { return shown.settle(item.frame) && encoding.submit(item.frame, item.timeBase); });
     const uint64_t half = m_pass.total() / 2;
     const bool passed = decodeAgain
                             ? m_pass.runWorkers(half, [&](AVFrame *frame, AVRational timeBase) { return mapping.submit(frame, timeBase); })
@@ -146,5 +146,5 @@ bool GifPipeline::run(const OrderedWorkers::Deliver &write)
                                   m_pass.reach(half + time);
                                   return !m_pass.cancelled() && mapping.submit(frame, timeBase);
                               });
-    return passed && mapping.finish() && settling.finish() && encoding.finish();
+    return passed && mapping.finish() && encoding.finish();
 }

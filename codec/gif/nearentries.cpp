@@ -38,8 +38,9 @@ bool opaque(uint32_t colour)
 
 } // namespace
 
-NearEntries::NearEntries(const uint32_t *palette) : m_palette(palette)
+NearEntries::NearEntries(const uint32_t *palette)
 {
+    std::copy(palette, palette + 256, m_palette.begin());
     std::vector<std::pair<int, int>> others; // distance, entry
     for (int i = 0; i < 256; ++i) {
         if (!opaque(palette[i]))
@@ -56,13 +57,29 @@ NearEntries::NearEntries(const uint32_t *palette) : m_palette(palette)
     }
 }
 
-void NearEntries::addChoices(uint8_t entry, const uint8_t *bgra, const uint8_t *renumber,
-                             LzwWriter::Choices &choices) const
+bool NearEntries::madeFrom(const uint32_t *palette) const
+{
+    return std::equal(m_palette.begin(), m_palette.end(), palette);
+}
+
+uint8_t NearEntries::allowed(uint8_t entry, const uint8_t *bgra) const
 {
     const int most = distance(bgra, m_palette[entry]) + bgra[3] / kShareOfTolerance;
-    for (int k = 0; k < m_count[entry] && choices.count < LzwWriter::kMostChoices; ++k) {
-        const uint8_t other = m_near[entry][size_t(k)];
-        if (distance(bgra, m_palette[other]) <= most)
-            choices.values[choices.count++] = renumber[other];
-    }
+    uint8_t bits = 0;
+    for (int k = 0; k < m_count[entry]; ++k)
+        bits |= uint8_t(distance(bgra, m_palette[m_near[entry][size_t(k)]]) <= most) << k;
+    return bits;
+}
+
+void NearEntries::addChoices(uint8_t entry, uint8_t allowed, const uint8_t *renumber,
+                             LzwWriter::Choices &choices) const
+{
+    for (int k = 0; k < m_count[entry] && choices.count < LzwWriter::kMostChoices; ++k)
+        if (allowed >> k & 1)
+            choices.values[choices.count++] = renumber[m_near[entry][size_t(k)]];
+}
+
+const uint8_t *NearEntries::allowedOf(const AVFrame *pal8)
+{
+    return pal8->opaque_ref ? pal8->opaque_ref->data : nullptr;
 }

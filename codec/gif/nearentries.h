@@ -5,23 +5,34 @@
 
 #include "gif/lzwwriter.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 // For each entry of a palette, the few others nearest to it: what a pixel may be written
 // as instead of its own entry when that makes the compressed pixels shorter, as long as
 // it strays from the pixel's source colour by no more than a share of the pixel's
-// tolerance (see SourceColours) beyond its own entry.
+// tolerance (see SourceColours) beyond its own entry. Which of them a pixel may take is
+// decided while its frame settles, one bit each, and hung on the frame in place of its
+// source colours: a byte a pixel is what the frames waiting to be encoded hold.
 class NearEntries
 {
 public:
     explicit NearEntries(const uint32_t *palette);
 
-    // bgra: the pixel's source colour, its tolerance in the fourth byte. renumber: the
-    // entry each is written as.
-    void addChoices(uint8_t entry, const uint8_t *bgra, const uint8_t *renumber, LzwWriter::Choices &choices) const;
+    bool madeFrom(const uint32_t *palette) const;
+    // The bits of the near entries a pixel mapped to `entry` may take. bgra: its source
+    // colour, its tolerance in the fourth byte.
+    uint8_t allowed(uint8_t entry, const uint8_t *bgra) const;
+    // Adds the near entries `allowed` names, each as `renumber` writes it.
+    void addChoices(uint8_t entry, uint8_t allowed, const uint8_t *renumber, LzwWriter::Choices &choices) const;
+    // The bits hung on a settled frame, rows of its width, or null.
+    static const uint8_t *allowedOf(const AVFrame *pal8);
 
 private:
     static constexpr int kNear = LzwWriter::kMostChoices - 1; // one choice stays for transparency
 
-    const uint32_t *m_palette;
+    std::array<uint32_t, 256> m_palette{};
     std::array<std::array<uint8_t, kNear>, 256> m_near{};
     std::array<int, 256> m_count{};
 };

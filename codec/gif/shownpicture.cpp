@@ -29,10 +29,35 @@ bool ShownPicture::settle(AVFrame *pal8)
     if (!m_shown || pal8->format != AV_PIX_FMT_PAL8)
         return false;
     const uint8_t *colours = SourceColours::of(pal8);
-    if (colours && m_shown->buf[0] && sameLayout(pal8, m_shown.get()))
+    const bool follows = colours && m_shown->buf[0] && sameLayout(pal8, m_shown.get());
+    if (follows)
         keepUnchanged(pal8, colours);
+    if (colours && !hangAllowed(pal8, colours, follows))
+        return false;
     av_frame_unref(m_shown.get());
     return av_frame_ref(m_shown.get(), pal8) >= 0;
+}
+
+// Only pixels that are written again get near entries: the others are transparent.
+bool ShownPicture::hangAllowed(AVFrame *pal8, const uint8_t *colours, bool follows)
+{
+    const auto *palette = reinterpret_cast<const uint32_t *>(pal8->data[1]);
+    if (!m_near || !m_near->madeFrom(palette))
+        m_near.emplace(palette);
+    AVBufferRef *allowed = m_pool.take(size_t(pal8->width) * size_t(pal8->height));
+    if (!allowed)
+        return false;
+    for (int y = 0; y < pal8->height; ++y) {
+        const uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
+        const uint8_t *shown = follows ? m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0] : nullptr;
+        const uint8_t *source = colours + ptrdiff_t(y) * pal8->width * 4;
+        uint8_t *bits = allowed->data + ptrdiff_t(y) * pal8->width;
+        for (int x = 0; x < pal8->width; ++x)
+            bits[x] = shown && out[x] == shown[x] ? 0 : m_near->allowed(out[x], source + x * 4);
+    }
+    av_buffer_unref(&pal8->opaque_ref);
+    pal8->opaque_ref = allowed;
+    return true;
 }
 
 // The shown colour is kept unless the frame's own is nearer its source by more than

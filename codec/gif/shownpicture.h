@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include "gif/nearentries.h"
+#include "picturepool.h"
 #include "source/framesource.h"
 
 extern "C" {
@@ -17,11 +21,15 @@ class ShownPicture
 public:
     ShownPicture();
     // pal8: the next frame, its source colours hung on it. It then holds the picture shown
-    // after it, and is shown.
+    // after it, and is shown; in place of its colours hang the near entries its changed
+    // pixels may take (see NearEntries).
     bool settle(AVFrame *pal8);
 
 private:
     void keepUnchanged(AVFrame *pal8, const uint8_t *colours) const;
+    bool hangAllowed(AVFrame *pal8, const uint8_t *colours, bool follows);
 
     FramePtr m_shown;
+    std::optional<NearEntries> m_near;
+    PicturePool m_pool;
 };

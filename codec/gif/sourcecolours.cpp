@@ -33,10 +33,10 @@ SourceColours::~SourceColours()
     av_buffer_unref(&m_colours);
 }
 
-bool SourceColours::start(int width, int height)
+bool SourceColours::start(int width, int height, PicturePool &pool)
 {
     av_buffer_unref(&m_colours);
-    m_colours = m_pool.take(size_t(width) * size_t(height) * 4);
+    m_colours = pool.take(size_t(width) * size_t(height) * 4);
     m_width = width;
     m_height = height;
     m_rowsIn = 0;

@@ -24,7 +24,9 @@ public:
     SourceColours(const SourceColours &) = delete;
     SourceColours &operator=(const SourceColours &) = delete;
 
-    bool start(int width, int height);
+    // pool: where the colours' buffers come from, shared by every worker's colours so
+    // that each buffer serves whichever worker needs one next.
+    bool start(int width, int height, PicturePool &pool);
     // A band of BGRA rows, from the top.
     bool addRows(const AVFrame *bgra);
     // Measures the tolerances and hangs the colours on the frame mapped from them.
@@ -35,7 +37,6 @@ public:
 private:
     void measureTolerances();
 
-    PicturePool m_pool;
     AVBufferRef *m_colours = nullptr;
     int m_width = 0;
     int m_height = 0;

@@ -89,13 +89,14 @@ private:
         Frame pal8(av_frame_alloc());
         PaletteMapper::Picture picture;
         SourceColours colours;
-        const bool made = m_mapper.start(picture, kWidth, kHeight, source, pal8.get()) && colours.start(kWidth, kHeight)
+        const bool made = m_mapper.start(picture, kWidth, kHeight, source, pal8.get()) && colours.start(kWidth, kHeight, m_colourBuffers)
                           && m_mapper.addRows(picture, source) && colours.addRows(source)
                           && m_mapper.finish(picture) && colours.attachTo(pal8.get()) && m_shown->settle(pal8.get());
         return made ? std::move(pal8) : Frame();
     }
 
     PaletteMapper m_mapper;
+    PicturePool m_colourBuffers;
     std::unique_ptr<ShownPicture> m_shown;
 
 private slots:
