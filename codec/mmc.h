@@ -217,12 +217,19 @@ uint32_t MMC_ConverterGetOutputPath(MMC_Handle conv, char *path, uint32_t size);
  * what the job wrote, whatever lies at its path now. Valid until the caller closes it; -1
  * before the job has finished well, after MMC_ConverterClose, and for stills. */
 int MMC_ConverterOpenOutput(MMC_Handle conv);
-/* Why an open or a job failed: the source could not be read, the output not written, or
- * the source's pictures did not decode. */
-enum { MMC_FAULT_NONE = 0, MMC_FAULT_SOURCE = 1, MMC_FAULT_OUTPUT = 2, MMC_FAULT_DECODE = 3 };
+/* Why an open or a job failed: the source could not be read, the output not written, the
+ * source's pictures did not decode, or the configuration asks for a side longer than
+ * MMC_LARGEST_SIDE. */
+enum { MMC_FAULT_NONE = 0, MMC_FAULT_SOURCE = 1, MMC_FAULT_OUTPUT = 2, MMC_FAULT_DECODE = 3, MMC_FAULT_SIZE = 4 };
+/* The longest side of a picture any output is made at, in pixels. */
+enum { MMC_LARGEST_SIDE = 16000 };
 /* The fault of the first failure; *systemError (when not null) gets the system's error
  * number (errno) of the call that failed, 0 when none is known. */
 int MMC_ConverterGetFault(MMC_Handle conv, int *systemError);
+/* The first failure's reason in words, the system's or the reader's and decoder's. Writes
+ * it, with its null, into text (size bytes) and returns its length; 0 when no reason is
+ * known or size is too small. */
+uint32_t MMC_ConverterGetFaultText(MMC_Handle conv, char *text, uint32_t size);
 /* 1 = cancelled (failed becomes 1, finished stays 0); 0 = nothing left to cancel. */
 int MMC_ConverterCancel(MMC_Handle conv);
 /* Joins the job; no callback runs after it returns. */

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMetaType>
+#include <QString>
 
 // What a conversion job reports through its progress callback.
 enum convertState {
@@ -17,9 +18,10 @@ struct ImageWriteInfo;
 // Why a job did not start or failed.
 struct JobFailure
 {
-    enum Side { Unknown, Source, Output, Decode };
+    enum Side { Unknown, Source, Output, Decode, Size };
     Side side = Unknown;
     int systemError = 0; // errno of the call that failed, 0 when none is known
+    QString reason;      // the system's or the decoder's reason in words; empty when unknown
 };
 
 // All three run on the job's worker thread; receivers forward to the GUI thread themselves.

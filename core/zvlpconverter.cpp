@@ -195,15 +195,27 @@ void ZVLPConverter::KeepFailure()
     m_failure.side = fault == MMC_FAULT_SOURCE   ? JobFailure::Source
                      : fault == MMC_FAULT_OUTPUT ? JobFailure::Output
                      : fault == MMC_FAULT_DECODE ? JobFailure::Decode
+                     : fault == MMC_FAULT_SIZE   ? JobFailure::Size
                                                  : JobFailure::Unknown;
     // Stills are stored by the write callback, which alone knows the system's reason.
     m_failure.systemError = systemError ? systemError : m_info.systemError;
+    char reason[256];
+    m_failure.reason = m_converter && MMC_ConverterGetFaultText(m_converter, reason, sizeof reason)
+                           ? QString::fromUtf8(reason)
+                       : m_failure.systemError ? qt_error_string(m_failure.systemError)
+                                               : QString();
     if (m_failure.side != JobFailure::Unknown)
         qCWarning(lcCore) << "conversion of" << m_src << "failed:"
                           << (m_failure.side == JobFailure::Source   ? "the source cannot be read"
                               : m_failure.side == JobFailure::Output ? "the output cannot be written"
+                              : m_failure.side == JobFailure::Size   ? "the size is too large"
                                                                      : "its pictures do not decode")
-                          << (m_failure.systemError ? qt_error_string(m_failure.systemError) : QString());
+                          << m_failure.reason;
+}
+
+int ZVLPConverter::LargestSide()
+{
+    return MMC_LARGEST_SIDE;
 }
 
 void ZVLPConverter::ReleaseConfig()

@@ -74,6 +74,8 @@ public:
 
     // Why the last start was refused or the last job failed; read after its report.
     JobFailure Failure() const { return m_failure; }
+    // The longest side, in pixels, of any output; a longer one fails with a Size failure.
+    static int LargestSide();
 
     static void SetConvertConfig(uint32_t config, const CAVEncodeParam *param);
     static bool IsStillFormat(const char *format);

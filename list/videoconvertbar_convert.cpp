@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSize>
 
 #include <cerrno>
 #include <memory>
@@ -73,6 +74,14 @@ QString folderWrittenInto(const QString &outputDir)
     return animatedOutput() ? folder : QFileInfo(folder).path();
 }
 
+// The statement, with the reason after it when one is known; the reason leads in the row.
+VideoConvertBar::FailureText withReason(const QString &statement, const QString &reason)
+{
+    if (reason.isEmpty())
+        return statement + QLatin1Char('.');
+    return {QStringLiteral("%1: %2.").arg(statement, reason), reason};
+}
+
 // Why the movie cannot be read, or nothing when it can: one deleted or moved since it
 // was added says so.
 VideoConvertBar::FailureText sourceTrouble(const QString &source)
@@ -93,15 +102,30 @@ VideoConvertBar::FailureText failureText(const ZVLPConverter *converter, const Z
                                          const QString &otherwise)
 {
     const JobFailure failure = converter ? converter->Failure() : JobFailure();
-    if (failure.side == JobFailure::Source) {
+    switch (failure.side) {
+    case JobFailure::Source: {
         const VideoConvertBar::FailureText unreadable = sourceTrouble(item.path);
-        return unreadable.whole.isEmpty() ? VideoConvertBar::tr("The movie cannot be read.") : unreadable;
+        if (!unreadable.whole.isEmpty())
+            return unreadable;
+        return withReason(VideoConvertBar::tr("The movie cannot be read"), failure.reason);
     }
-    if (failure.side == JobFailure::Decode)
-        return VideoConvertBar::tr("The movie's pictures cannot be decoded.");
-    if (failure.side != JobFailure::Output || failure.systemError == 0)
-        return otherwise;
-    return VideoConvertBar::writeFailureText(failure.systemError, folderWrittenInto(item.outputDir));
+    case JobFailure::Decode:
+        return withReason(VideoConvertBar::tr("The movie's pictures cannot be decoded"), failure.reason);
+    case JobFailure::Size: {
+        const QSize size = item.outputSize();
+        return VideoConvertBar::tr("The size %1 × %2 is too large: the largest is %3 × %3.")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(ZVLPConverter::LargestSide());
+    }
+    case JobFailure::Output:
+        if (failure.systemError)
+            return VideoConvertBar::writeFailureText(failure.systemError, folderWrittenInto(item.outputDir));
+        break;
+    case JobFailure::Unknown:
+        break;
+    }
+    return withReason(otherwise, failure.reason);
 }
 
 } // namespace
@@ -162,7 +186,7 @@ void VideoConvertBar::StartToConvertVideo(bool merge, bool fresh)
     if (!animatedOutput()
         && !m_converter->MakeStillsFolder(withoutTrailingSlash(m_videoItem->outputDir),
                                           trimName(m_videoItem->outputName), outputExtension())) {
-        reportStartFailure(failureText(m_converter, *m_videoItem, tr("The conversion could not start.")));
+        reportStartFailure(failureText(m_converter, *m_videoItem, tr("The conversion could not start")));
         return;
     }
     const FailureText unreadable = sourceTrouble(m_videoItem->path);
@@ -176,9 +200,11 @@ void VideoConvertBar::StartToConvertVideo(bool merge, bool fresh)
     const bool fileRoute = animatedOutput() || m_videoItem->allSelected;
     const bool started = fileRoute ? startFileRoute(merge, param.get()) : startTrackRoute(param.get());
     if (!started) {
-        reportStartFailure(fileRoute || m_videoItem->selectedFrames.empty()
-                               ? failureText(m_converter, *m_videoItem, tr("The conversion could not start."))
-                               : tr("The picked frames could not be read."));
+        // Picked frames none of which could be read leave the library nothing to refuse.
+        const bool framesUnread = !fileRoute && !m_videoItem->selectedFrames.empty()
+                                  && m_converter->Failure().side == JobFailure::Unknown;
+        reportStartFailure(framesUnread ? tr("The picked frames could not be read.")
+                                        : failureText(m_converter, *m_videoItem, tr("The conversion could not start")));
         return;
     }
     m_nConvertState = BarConverting;
@@ -297,7 +323,7 @@ void VideoConvertBar::UpdataConverPro(unsigned int percent, convertState state)
     }
     case convertFailed:
         // A job the codec library failed would fail again: the failure is final.
-        finishWithFailure(m_videoItem ? failureText(m_converter, *m_videoItem, tr("The movie could not be converted."))
+        finishWithFailure(m_videoItem ? failureText(m_converter, *m_videoItem, tr("The movie could not be converted"))
                                       : tr("The movie could not be converted."));
         break;
     default:

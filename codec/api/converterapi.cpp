@@ -176,6 +176,11 @@ int MMC_ConverterGetFault(MMC_Handle conv, int *systemError)
     return fault;
 }
 
+uint32_t MMC_ConverterGetFaultText(MMC_Handle conv, char *text, uint32_t size)
+{
+    return onJob(conv, uint32_t(0), [&](ConversionJob &j) { return copyPath(j.faultText(), text, size); });
+}
+
 int MMC_ConverterCancel(MMC_Handle conv)
 {
     return onJob(conv, 0, [](ConversionJob &j) { return j.cancel() ? 1 : 0; });

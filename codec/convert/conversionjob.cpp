@@ -69,6 +69,14 @@ void returnFreedMemory()
 #endif
 }
 
+// Beyond it the scaler refuses the picture, or one frame alone takes gigabytes. Sides are
+// read as the scaler reads them: negative ones (all bits set: none asked for) follow the
+// source.
+bool longerThanLargest(uint32_t side)
+{
+    return static_cast<int32_t>(side) > MMC_LARGEST_SIDE;
+}
+
 } // namespace
 
 ConversionJob::ConversionJob(bool ignoresConfig) : m_ignoresConfig(ignoresConfig) {}
@@ -179,6 +187,10 @@ bool ConversionJob::openOnce(const EncodeSettings &settings, const std::function
     if (m_output != Output::None || m_started)
         return false;
     chooseSettings(settings);
+    if (longerThanLargest(m_settings.width) || longerThanLargest(m_settings.height)) {
+        noteFault(MMC_FAULT_SIZE, 0);
+        return false;
+    }
     if (open())
         return true;
     m_source.reset();
@@ -291,7 +303,17 @@ FramePass ConversionJob::framePass()
     // A fed track's length grows as it comes.
     const std::function<void()> lengthen = m_track ? std::function<void()>([this] { updateTotal(); }) : nullptr;
     return FramePass(*m_source, chains(), m_rangeStart, m_rangeLength, m_cancel, {m_done, m_total, lengthen},
-                     [this] { noteFault(MMC_FAULT_DECODE, 0); });
+                     [this](int error) { sourceFailed(error); });
+}
+
+void ConversionJob::sourceFailed(int error)
+{
+    // FFmpeg gives the system's errors as negative error numbers, below its own codes.
+    constexpr int kHighestSystemError = 4095;
+    if (error < 0 && -error <= kHighestSystemError)
+        noteFault(MMC_FAULT_SOURCE, -error);
+    else
+        noteFault(MMC_FAULT_DECODE, 0, error == AVERROR_UNKNOWN ? 0 : error);
 }
 
 void ConversionJob::updateTotal()

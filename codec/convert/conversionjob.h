@@ -106,6 +106,9 @@ private:
     FrameChains chains() const;
     // A pass over the range, moving the job's progress; the source must be open.
     FramePass framePass();
+    // Notes why the pass's source failed: the system's reason as the source's fault, a
+    // reader's or decoder's code as the pictures' (0: none known).
+    void sourceFailed(int error);
     bool deliverStill(const std::vector<uint8_t> &image);
     // Notes an output fault and logs the system's reason (0: none known); false.
     bool writeFailed(int systemError);

@@ -9,9 +9,9 @@
 #include "source/mediasource.h"
 
 FramePass::FramePass(FrameSource &source, const FrameChains &chains, uint64_t rangeStart, uint64_t rangeLength,
-                     const std::atomic<bool> &cancel, Progress progress, std::function<void()> undecodable)
+                     const std::atomic<bool> &cancel, Progress progress, std::function<void(int error)> sourceFailed)
     : m_source(source), m_chains(chains), m_rangeStart(rangeStart), m_rangeLength(rangeLength), m_cancel(cancel),
-      m_progress(std::move(progress)), m_undecodable(std::move(undecodable))
+      m_progress(std::move(progress)), m_sourceFailed(std::move(sourceFailed))
 {
 }
 
@@ -46,9 +46,10 @@ bool FramePass::run(uint64_t progressBase, const Build &build, const Deliver &de
     bool decoded = false;
     for (;;) {
         const int got = m_source.nextFrame(frame.get());
-        // Whole boxes around pictures that give nothing: the movie's fault, not the writer's.
-        if (got <= 0 && !decoded && !m_cancel.load())
-            m_undecodable();
+        // Whole boxes around pictures that give nothing, or a movie that fails part way:
+        // the movie's fault, not the writer's.
+        if ((got < 0 || (got == 0 && !decoded)) && !m_cancel.load())
+            m_sourceFailed(got);
         if (got < 0 || m_cancel.load())
             return false;
         if (got == 0)

@@ -39,9 +39,10 @@ public:
     static constexpr AVRational kMicroseconds{1, 1000000};
 
     // rangeLength 0: up to the end of the source.
-    // undecodable is told when the source ends or fails before its first picture.
+    // sourceFailed is told when the source fails, with FFmpeg's error code, or ends before
+    // its first picture, with 0.
     FramePass(FrameSource &source, const FrameChains &chains, uint64_t rangeStart, uint64_t rangeLength,
-              const std::atomic<bool> &cancel, Progress progress, std::function<void()> undecodable);
+              const std::atomic<bool> &cancel, Progress progress, std::function<void(int error)> sourceFailed);
 
     // Feeds every frame of the range through the filter; each result goes to deliver.
     bool run(uint64_t progressBase, const Build &build, const Deliver &deliver);
@@ -73,6 +74,6 @@ private:
     const uint64_t m_rangeLength;
     const std::atomic<bool> &m_cancel;
     Progress m_progress;
-    const std::function<void()> m_undecodable;
+    const std::function<void(int error)> m_sourceFailed;
     bool m_shownFramesChosen = false;
 };

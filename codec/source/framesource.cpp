@@ -1,6 +1,6 @@
 #include "source/framesource.h"
 
-FrameSource::Decoded FrameSource::receive(AVCodecContext *decoder, AVFrame *frame)
+FrameSource::Decoded FrameSource::receive(AVCodecContext *decoder, AVFrame *frame, int *error)
 {
     const int received = avcodec_receive_frame(decoder, frame);
     if (received >= 0) {
@@ -9,5 +9,9 @@ FrameSource::Decoded FrameSource::receive(AVCodecContext *decoder, AVFrame *fram
     }
     if (received == AVERROR_EOF)
         return Decoded::End;
-    return received == AVERROR(EAGAIN) ? Decoded::NeedsInput : Decoded::Error;
+    if (received == AVERROR(EAGAIN))
+        return Decoded::NeedsInput;
+    if (error)
+        *error = received;
+    return Decoded::Error;
 }

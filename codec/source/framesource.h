@@ -25,7 +25,8 @@ public:
     virtual VideoParams videoParams() const = 0;
     // Clockwise turn that makes the picture upright.
     virtual int rotation() const = 0;
-    // 1 a frame, 0 end of stream, negative on error.
+    // 1 a frame, 0 end of stream, negative on error: FFmpeg's error code where one is
+    // known, else AVERROR_UNKNOWN.
     virtual int nextFrame(AVFrame *frame) = 0;
     virtual int64_t frameTimeUs(const AVFrame *frame) const = 0;
     // Where the frame stops showing, by its own duration; -1 where it has none.
@@ -35,6 +36,7 @@ public:
 
 protected:
     enum class Decoded { Frame, End, NeedsInput, Error };
-    // The next frame out of a decoder, stamped with its best presentation time.
-    static Decoded receive(AVCodecContext *decoder, AVFrame *frame);
+    // The next frame out of a decoder, stamped with its best presentation time; error
+    // (when not null) gets the decoder's code of an Error.
+    static Decoded receive(AVCodecContext *decoder, AVFrame *frame, int *error = nullptr);
 };

@@ -232,24 +232,25 @@ int MediaSource::nextFrame(AVFrame *frame)
     if (m_webp)
         return m_webp->nextFrame(frame);
     if (!m_decoder)
-        return -1;
+        return AVERROR_UNKNOWN;
     return decodeNext(frame);
 }
 
 int MediaSource::decodeNext(AVFrame *frame)
 {
     for (;;) {
-        const Decoded decoded = receive(m_decoder, frame);
+        int error = AVERROR_UNKNOWN;
+        const Decoded decoded = receive(m_decoder, frame, &error);
         if (decoded != Decoded::NeedsInput)
-            return decoded == Decoded::Frame ? 1 : decoded == Decoded::End ? 0 : -1;
+            return decoded == Decoded::Frame ? 1 : decoded == Decoded::End ? 0 : error;
         if (m_inputEnded)
             return 0;
         const int read = av_read_frame(m_format, m_packet);
         if (read < 0) {
             if (read != AVERROR_EOF && m_format->pb && m_format->pb->error < 0)
-                return -1;
+                return m_format->pb->error;
             if (interrupted(this))
-                return -1;
+                return AVERROR_EXIT;
             m_inputEnded = true;
             avcodec_send_packet(m_decoder, nullptr);
             continue;
@@ -264,7 +265,7 @@ int MediaSource::decodeNext(AVFrame *frame)
             // A damaged packet is skipped as players do; the stream goes on.
             if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) {
                 av_packet_unref(m_packet);
-                return -1;
+                return sent;
             }
         }
         av_packet_unref(m_packet);

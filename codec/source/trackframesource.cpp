@@ -79,18 +79,19 @@ bool TrackFrameSource::feedDecoder()
 int TrackFrameSource::nextFrame(AVFrame *frame)
 {
     if (!m_decoder)
-        return -1;
+        return AVERROR_UNKNOWN;
     for (;;) {
-        const Decoded decoded = receive(m_decoder, frame);
+        int error = AVERROR_UNKNOWN;
+        const Decoded decoded = receive(m_decoder, frame, &error);
         if (decoded != Decoded::NeedsInput)
-            return decoded == Decoded::Frame ? 1 : decoded == Decoded::End ? 0 : -1;
+            return decoded == Decoded::Frame ? 1 : decoded == Decoded::End ? 0 : error;
         if (m_cancel.load())
-            return -1;
+            return AVERROR_EXIT;
         if (m_flushed)
             return 0;
         if (!feedDecoder()) {
             if (m_cancel.load())
-                return -1;
+                return AVERROR_EXIT;
             m_flushed = true;
             avcodec_send_packet(m_decoder, nullptr);
         }

@@ -97,13 +97,13 @@ int WebpAnimation::nextFrame(AVFrame *frame)
     uint8_t *pixels = nullptr;
     int timestampMs = 0;
     if (!WebPAnimDecoderGetNext(m_decoder, &pixels, &timestampMs))
-        return -1;
+        return AVERROR_INVALIDDATA;
     av_frame_unref(frame);
     frame->format = AV_PIX_FMT_BGRA;
     frame->width = m_width;
     frame->height = m_height;
-    if (av_frame_get_buffer(frame, 0) < 0)
-        return -1;
+    if (const int refused = av_frame_get_buffer(frame, 0); refused < 0)
+        return refused;
     av_image_copy_plane(frame->data[0], frame->linesize[0], pixels, m_width * 4, m_width * 4,
                         m_height);
     // libwebp stamps a frame with its end time; the start is what a player shows it at.

@@ -27,6 +27,8 @@ struct StillSink
     std::atomic<bool> foreignThread{true};
     Qt::HANDLE caller = QThread::currentThreadId();
     int shortAt = -1; // call index that stores one byte too few
+    QString cutSource; // cut to a few kilobytes at call index cutAt, as a copy that stops short
+    int cutAt = -1;
 
     static unsigned write(void *ctx, const unsigned char *data, unsigned size)
     {
@@ -34,6 +36,8 @@ struct StillSink
         const int index = sink->calls++;
         if (QThread::currentThreadId() == sink->caller)
             sink->foreignThread = false;
+        if (index == sink->cutAt)
+            QFile::resize(sink->cutSource, 20000);
         std::lock_guard<std::mutex> lock(sink->mutex);
         sink->images.append(QByteArray(reinterpret_cast<const char *>(data), int(size)));
         return index == sink->shortAt ? size - 1 : size;
@@ -81,6 +85,9 @@ struct Outcome
     bool failed = false;
     bool progressSound = true; // total >= 1, done never falls, done == total at a normal end
     QString written;           // where the output went
+    int fault = MMC_FAULT_NONE;
+    int systemError = 0;
+    QString reason; // the fault in words
 };
 
 // Polls a started job as the driver does until it ends.
@@ -105,6 +112,10 @@ Outcome waitFor(MMC_Handle conv)
     char written[PATH_MAX];
     if (MMC_ConverterGetOutputPath(conv, written, sizeof written))
         outcome.written = QString::fromUtf8(written);
+    outcome.fault = MMC_ConverterGetFault(conv, &outcome.systemError);
+    char reason[256];
+    if (MMC_ConverterGetFaultText(conv, reason, sizeof reason))
+        outcome.reason = QString::fromUtf8(reason);
     return outcome;
 }
 
@@ -621,6 +632,21 @@ private slots:
         QCOMPARE(sink.calls.load(), 5);
     }
 
+    // A source cut short while its stills are made fails the job with the reader's reason.
+    void cutSourceSaysWhy()
+    {
+        const QString copy = m_dir.filePath("cut.mov");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(m_long, copy));
+        StillSink sink;
+        sink.cutSource = copy;
+        sink.cutAt = 3;
+        const Outcome outcome = convertStills(copy, "jpeg", Settings(), sink);
+        QVERIFY(outcome.finished && outcome.failed);
+        QVERIFY(outcome.fault == MMC_FAULT_SOURCE || outcome.fault == MMC_FAULT_DECODE);
+        QVERIFY2(!outcome.reason.isEmpty(), "the job failed without a reason");
+    }
+
     void refusesWhatItCannotWrite()
     {
         const MMC_Handle conv = MMC_CreateConverter(-1);
@@ -636,6 +662,16 @@ private slots:
         notes.write("no movie");
         notes.close();
         QCOMPARE(MMC_ConverterOpenFile(conv, text.constData(), dst.constData(), "gif", 0), 0);
+        // A side beyond the largest is refused as such, not left to fail in the scaler.
+        Settings wide;
+        wide.width = MMC_LARGEST_SIDE + 1;
+        wide.height = 100;
+        const MMC_Handle tooWide = makeConfig(wide);
+        const MMC_Handle sized = MMC_CreateConverter(-1);
+        QCOMPARE(MMC_ConverterOpenFile(sized, src.constData(), dst.constData(), "gif", tooWide), 0);
+        QCOMPARE(MMC_ConverterGetFault(sized, nullptr), int(MMC_FAULT_SIZE));
+        MMC_ReleaseEncodeConfig(tooWide);
+        MMC_DestroyConverter(sized);
         // A folder at the destination is refused before any work, not at the final rename.
         const QByteArray folderAtDestination = m_dir.filePath("taken.gif").toUtf8();
         QVERIFY(QDir().mkdir(m_dir.filePath("taken.gif")));

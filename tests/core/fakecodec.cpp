@@ -384,6 +384,10 @@ int MMC_ConverterGetFault(MMC_Handle, int *systemError)
         *systemError = 0;
     return MMC_FAULT_NONE;
 }
+uint32_t MMC_ConverterGetFaultText(MMC_Handle, char *, uint32_t)
+{
+    return 0;
+}
 int MMC_ConverterCancel(MMC_Handle)
 {
     std::lock_guard<std::mutex> lock(state().mutex);

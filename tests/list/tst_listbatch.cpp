@@ -54,6 +54,7 @@ private:
     {
         m_output.format = QString::fromLatin1(format);
         m_output.extension = QString::fromLatin1(format);
+        m_output.width = 0;
     }
 
     // A pane with one row per name.
@@ -513,12 +514,33 @@ private slots:
         }
     }
 
-    // Stills the system refuses a folder for say its reason, as an animation does.
-    void stillsSayWhyTheFolderRefusedThem()
+    // A failed row says the real reason: stills the system refuses a folder for, as an
+    // animation does, and a size beyond the largest the outputs are made at.
+    void failedRowsSayTheRealReason_data()
     {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("stills refused a folder")
+            << "png" << "/proc/" << 0 << "The movie could not be written to the folder /proc: " << ".";
+        QTest::newRow("size too large")
+            << "gif" << QString() << 99999 << "The size 99999 × " << " is too large: the largest is 16000 × 16000.";
+    }
+
+    void failedRowsSayTheRealReason()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, folder);
+        QFETCH(int, width);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
         setAfterBatch("0");
-        choose("png");
-        QConverterOperate::setConverterPath("/proc/");
+        choose(qPrintable(format));
+        m_output.width = width;
+        if (!folder.isEmpty())
+            QConverterOperate::setConverterPath(folder);
         auto pane = paneWith({"refused.mov"});
         QString failures;
         ModalWatchdog dog;
@@ -527,7 +549,7 @@ private slots:
         QVERIFY(ListFixture::batchEnds(*pane));
         QTRY_VERIFY(!failures.isEmpty());
         const QString reason = pane->rows().first()->failureReason();
-        QVERIFY2(reason.startsWith("The movie could not be written to the folder /proc: "), qPrintable(reason));
+        QVERIFY2(reason.startsWith(start) && reason.endsWith(end), qPrintable(reason));
     }
 
     // What a row says of an output the system refused, and of a folder gone meanwhile.
