@@ -19,7 +19,6 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include <cerrno>
 #include <unistd.h>
 
 class TestPreferences : public QObject
@@ -256,15 +255,15 @@ private slots:
         QCOMPARE(QConverterOperate::getConverterPath(), chosen.path() + "/");
     }
 
-    // The chooser has closed: the user learns why the folder was not taken.
+    // The chooser has closed: the user learns why the folder was not taken. The system's
+    // folder takes no files, whoever asks.
     void unwritableFolderIsRefusedWithItsReason()
     {
-        if (geteuid() == 0)
-            QSKIP("every folder is writable for root");
-        QTemporaryDir locked;
-        QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::ExeOwner);
+        const QString refused = "/sys";
+        QFile probe(refused + "/glintora-probe.txt");
+        QVERIFY(!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly));
         ModalWatchdog dog;
-        answerFolderDialog(dog, locked.path());
+        answerFolderDialog(dog, refused);
         QString said;
         dog.expect("QZVMessageDlg", QString(), ModalWatchdog::inspectThen([&said](QWidget *modal) {
             said = static_cast<QZVMessageDlg *>(modal)->message();
@@ -274,10 +273,9 @@ private slots:
         click(dialog, "m_btnConvert");
         click(dialog, "m_btnChange");
         GLINTORA_VERIFY_WATCHDOG(dog);
-        QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(shownFolder(dialog), defaultFolder());
-        QCOMPARE(said, "Converted files cannot be saved in the folder " + locked.path() + ": "
-                           + qt_error_string(EACCES) + ". The output folder stays " + defaultFolder() + ".");
+        QCOMPARE(said, "Converted files cannot be saved in the folder " + refused + ": " + probe.errorString()
+                           + ". The output folder stays " + defaultFolder() + ".");
     }
 
     // The window stores the process-wide folder after the dialog, whichever way it closed,

@@ -26,6 +26,11 @@ private:
         return path;
     }
 
+    static int systemRefusal(const QString &folder)
+    {
+        return ::mkdir(QFile::encodeName(folder).constData(), 0777) == 0 ? 0 : errno;
+    }
+
 private slots:
     void init()
     {
@@ -82,6 +87,8 @@ private slots:
         QTest::newRow("made") << QString() << 0;
         QTest::newRow("read-only folder above") << "folder" << EACCES;
         QTest::newRow("file in the way") << "file" << ENOTDIR;
+        // Takes no folder, whoever asks: what the system says of one folder made in it.
+        QTest::newRow("system folder above") << "/sys" << systemRefusal("/sys/glintora-probe");
     }
 
     void folderChainTellsItsFirstRefusal()
@@ -90,15 +97,16 @@ private slots:
         QFETCH(int, refusal);
         if (refusal == EACCES && StoreTest::permissionsAreBypassed())
             QSKIP("permissions do not hold for root");
-        const QString above = m_sandbox + "/above";
+        const QString above = blocker.startsWith('/') ? blocker : m_sandbox + "/above";
         if (blocker == "file")
             makeFile(above);
-        else
+        else if (!blocker.startsWith('/'))
             QDir().mkpath(above);
         if (blocker == "folder")
             QFile::setPermissions(above, QFile::ReadOwner | QFile::ExeOwner);
         const int made = QIAnyUtil::makePath(above + "/a/b/c/");
-        QFile::setPermissions(above, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (blocker == "folder")
+            QFile::setPermissions(above, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(made, refusal);
         QCOMPARE(QFileInfo(above + "/a/b/c").isDir(), refusal == 0);
     }

@@ -1,12 +1,13 @@
+#include "filesizelimit.h"
 #include "qstorefile.h"
 #include "qvideosettingxml.h"
-#include "filesizelimit.h"
 #include "storetest.h"
 #include "testhome.h"
 
 #include <QFileInfo>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 using namespace StoreTest;
 
@@ -149,6 +150,9 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("file") << "file" << "it is not a folder";
         QTest::newRow("read-only folder above") << "read-only" << qt_error_string(EACCES);
+        // Takes no folder, whoever asks: what the system says of one folder made in it.
+        const int refusal = ::mkdir("/sys/glintora-probe", 0777) == 0 ? 0 : errno;
+        QTest::newRow("system folder above") << "/sys" << qt_error_string(refusal);
     }
 
     void unwritableFolderIsToldOnceAndTheRunKeepsItsChanges()
@@ -167,6 +171,8 @@ private slots:
         QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
         if (blocker == "read-only")
             qputenv("XDG_DATA_HOME", QFile::encodeName(readOnly + "/.local/share"));
+        if (blocker == "/sys")
+            qputenv("XDG_DATA_HOME", "/sys/glintora-probe/share");
         const QString folder = QIAnyUtil::getAppDataPath();
         QDir(folder).removeRecursively();
         if (blocker == "file")
