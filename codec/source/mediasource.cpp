@@ -97,6 +97,7 @@ bool MediaSource::open(const std::string &path, const std::atomic<bool> *cancel)
             && stream->codecpar->width > 0 && stream->codecpar->height > 0) {
             m_videoIndex = static_cast<int>(i);
             m_rotation = uprightRotation(stream);
+            m_endUs = shownEndUs();
             break;
         }
     }
@@ -241,6 +242,10 @@ int MediaSource::decodeNext(AVFrame *frame)
     for (;;) {
         int error = AVERROR_UNKNOWN;
         const Decoded decoded = receive(m_decoder, frame, &error);
+        if (decoded == Decoded::Frame && showsAfterEnd(frame->pts)) {
+            av_frame_unref(frame);
+            continue;
+        }
         if (decoded != Decoded::NeedsInput)
             return decoded == Decoded::Frame ? 1 : decoded == Decoded::End ? 0 : error;
         if (m_inputEnded)
@@ -293,7 +298,28 @@ int64_t MediaSource::timeUs(int64_t pts) const
 {
     const AVStream *stream = videoStream();
     const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-    return av_rescale_q(pts - start, stream->time_base, {1, 1000000});
+    const int64_t time = av_rescale_q(av_sat_sub64(pts, start), stream->time_base, {1, 1000000});
+    return m_endUs > 0 ? std::min(time, m_endUs) : time;
+}
+
+bool MediaSource::showsAfterEnd(int64_t pts) const
+{
+    // A frame stamped at or past the movie's end is never shown, as past an edit list's end.
+    return m_endUs > 0 && pts != AV_NOPTS_VALUE && timeUs(pts) >= m_endUs;
+}
+
+int64_t MediaSource::shownEndUs() const
+{
+    // One damaged entry of a sample table can stamp a frame days after the movie ends, and
+    // a rate change would fill those days with copies. The container and the track each
+    // say how long the movie lasts; a frame shows no later than the shorter of both. A
+    // length guessed from the bit rate says nothing.
+    if (m_format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+        return 0;
+    const AVStream *stream = videoStream();
+    const int64_t track = stream->duration > 0 ? av_rescale_q(stream->duration, stream->time_base, {1, 1000000}) : 0;
+    const int64_t movie = m_format->duration > 0 ? m_format->duration : 0;
+    return track > 0 && movie > 0 ? std::min(track, movie) : std::max(track, movie);
 }
 
 bool MediaSource::codingMarksUnreferenced() const
@@ -325,7 +351,7 @@ std::vector<int64_t> MediaSource::packetFrameTimes() const
         // A frame the decoder drops, or stamps with a guess, would not be the one counted.
         if (packet->stream_index == m_videoIndex) {
             trusted = packet->pts != AV_NOPTS_VALUE && !(packet->flags & (AV_PKT_FLAG_DISCARD | AV_PKT_FLAG_CORRUPT));
-            if (trusted)
+            if (trusted && !showsAfterEnd(packet->pts))
                 times.push_back(timeUs(packet->pts));
         }
         av_packet_unref(packet);

@@ -84,6 +84,8 @@ private:
     static int interrupted(void *opaque);
     int decodeNext(AVFrame *frame);
     int64_t timeUs(int64_t pts) const;
+    int64_t shownEndUs() const;
+    bool showsAfterEnd(int64_t pts) const;
     bool codingMarksUnreferenced() const;
 
     AVFormatContext *m_format = nullptr;
@@ -95,5 +97,6 @@ private:
     std::vector<int64_t> m_wantedTimes;
     int m_videoIndex = -1;
     int m_rotation = 0;
+    int64_t m_endUs = 0; // no frame shows past it; 0 where the movie does not say
     bool m_inputEnded = false;
 };

@@ -14,6 +14,7 @@
 #include "animationfiles.h"
 #include "convert/conversionjob.h"
 #include "mmc.h"
+#include "movieboxes.h"
 #include "testmedia.h"
 
 namespace {
@@ -90,12 +91,12 @@ struct Outcome
     QString reason; // the fault in words
 };
 
-// Polls a started job as the driver does until it ends.
-Outcome waitFor(MMC_Handle conv)
+// Polls a started job as the driver does until it ends, for at most limitMs.
+Outcome waitFor(MMC_Handle conv, int limitMs = 600000)
 {
     Outcome outcome;
     uint64_t lastDone = 0;
-    for (int polls = 0; polls < 60000; ++polls) {
+    for (int polls = 0; polls < limitMs / 10; ++polls) {
         const uint64_t done = MMC_ConverterGetDone(conv);
         const uint64_t total = MMC_ConverterGetTotal(conv);
         if (total < 1 || done < lastDone || done > total)
@@ -120,7 +121,8 @@ Outcome waitFor(MMC_Handle conv)
 }
 
 Outcome convertFile(const QString &src, const QString &dst, const char *format, const Settings &settings,
-                    uint64_t rangeStart = 0, uint64_t rangeLength = 0, const std::function<void()> &beforeStart = {})
+                    uint64_t rangeStart = 0, uint64_t rangeLength = 0, const std::function<void()> &beforeStart = {},
+                    int limitMs = 600000)
 {
     const MMC_Handle conv = MMC_CreateConverter(-1);
     const MMC_Handle cfg = makeConfig(settings);
@@ -130,14 +132,14 @@ Outcome convertFile(const QString &src, const QString &dst, const char *format, 
     if (beforeStart)
         beforeStart();
     if (opened == 1 && MMC_ConverterSetTimeRange(conv, rangeStart, rangeLength) && MMC_ConverterStart(conv) == 1)
-        outcome = waitFor(conv);
+        outcome = waitFor(conv, limitMs);
     MMC_ConverterClose(conv);
     MMC_DestroyConverter(conv);
     return outcome;
 }
 
 Outcome convertStills(const QString &src, const char *format, const Settings &settings, StillSink &sink,
-                      uint64_t rangeStart = 0, uint64_t rangeLength = 0)
+                      uint64_t rangeStart = 0, uint64_t rangeLength = 0, int limitMs = 600000)
 {
     const MMC_Handle conv = MMC_CreateConverter(-1);
     const MMC_Handle cfg = makeConfig(settings);
@@ -151,7 +153,7 @@ Outcome convertStills(const QString &src, const char *format, const Settings &se
     MMC_ReleaseEncodeConfig(cfg);
     Outcome outcome;
     if (opened == 1 && MMC_ConverterSetTimeRange(conv, rangeStart, rangeLength) && MMC_ConverterStart(conv) == 1)
-        outcome = waitFor(conv);
+        outcome = waitFor(conv, limitMs);
     MMC_DestroyConverter(conv);
     return outcome;
 }
@@ -213,6 +215,22 @@ bool writeFile(const QString &path, const QByteArray &bytes, int ageDays = 0)
            && file.setFileTime(QDateTime::currentDateTime().addDays(-ageDays), QFileDevice::FileModificationTime);
 }
 
+// The movie with one 32-bit field of a box overwritten, as a fuzzer damages one. The box
+// is the first of each type along the path; a negative offset counts from its end.
+QByteArray damaged(const QByteArray &movie, const QList<QByteArray> &path, int offset, quint32 value)
+{
+    MovieBoxes::Box box;
+    box.size = movie.size();
+    box.header = 0;
+    for (const QByteArray &type : path)
+        box = MovieBoxes::child(movie, box, type.constData());
+    if (box.type.isEmpty())
+        return {};
+    QByteArray bytes = movie;
+    bytes.replace(int((offset < 0 ? box.end() : box.payload()) + offset), 4, MovieBoxes::be32(value));
+    return bytes;
+}
+
 // Holds the lock a running job holds on its working file or folder; the descriptor.
 int holdAsRunning(const QString &path)
 {
@@ -266,7 +284,15 @@ private slots:
             m_dir.path(), "shortend.mov",
             "testsrc2=size=320x240:rate=10:duration=1.1,settb=1/600,setpts=if(lt(N\\,10)\\,N*60\\,601)",
             {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-fps_mode", "passthrough", "-video_track_timescale", "600"});
-        for (const QString &path : {m_live, m_portrait, m_long, m_frame, shortEnd})
+        // 36 frames in 1.2 s at the phones' time scale, one frame late so that the sample
+        // table has several entries; once without an edit list, whose end would hide late frames.
+        const QString variable = "testsrc2=size=320x240:rate=30:duration=1.2,settb=1/600,setpts=N*20+eq(N\\,10)*5";
+        const QStringList coding{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-fps_mode", "passthrough",
+                                 "-video_track_timescale", "600"};
+        const QString edited = TestMedia::encodedClip(m_dir.path(), "edited.mov", variable, coding);
+        const QString unedited =
+            TestMedia::encodedClip(m_dir.path(), "unedited.mov", variable, coding + QStringList{"-use_editlist", "0"});
+        for (const QString &path : {m_live, m_portrait, m_long, m_frame, shortEnd, edited, unedited})
             QVERIFY2(!path.isEmpty(), qPrintable(TestMedia::lastError()));
     }
 
@@ -620,6 +646,58 @@ private slots:
         gif.rateDen = 1;
         QVERIFY(convertFile(m_live, out, "gif", gif, 500000, 1000000).finished);
         QCOMPARE(readGif(fileBytes(out)).frames, 10);
+    }
+
+    void damagedTimingStaysBounded_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QList<QByteArray>>("path");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<quint32>("value");
+        QTest::addColumn<bool>("converts");
+        const QList<QByteArray> stts{"moov", "trak", "mdia", "minf", "stbl", "stts"};
+        const QList<QByteArray> mdhd{"moov", "trak", "mdia", "mdhd"};
+        const QList<QByteArray> elst{"moov", "trak", "edts", "elst"};
+        constexpr quint32 kSeventeenDays = 17 * 86400 * 600;
+        // The second entry's delta: every frame after it comes 17 days late.
+        QTest::newRow("one huge delta") << "unedited.mov" << stts << 20 << kSeventeenDays << true;
+        QTest::newRow("huge last delta") << "unedited.mov" << stts << -4 << kSeventeenDays << true;
+        QTest::newRow("delta 2^32-1") << "unedited.mov" << stts << 20 << 0xffffffffu << true;
+        QTest::newRow("track time scale zero") << "unedited.mov" << mdhd << 12 << 0u << true;
+        QTest::newRow("track time scale negative") << "unedited.mov" << mdhd << 12 << 0x80000000u << true;
+        QTest::newRow("movie time scale zero") << "unedited.mov" << QList<QByteArray>{"moov", "mvhd"} << 12 << 0u << true;
+        QTest::newRow("edit longer than the movie") << "edited.mov" << elst << 8 << 0xffffffffu << true;
+        QTest::newRow("edit past the samples") << "edited.mov" << elst << 12 << 0x7fffffffu << false;
+    }
+
+    // Whatever a damaged sample table says about times, a job at 10 frames a second shows
+    // no more frames than the movie lasts, and ends.
+    void damagedTimingStaysBounded()
+    {
+        QFETCH(QString, source);
+        QFETCH(QList<QByteArray>, path);
+        QFETCH(int, offset);
+        QFETCH(quint32, value);
+        QFETCH(bool, converts);
+        const QByteArray movie = damaged(fileBytes(m_dir.filePath(source)), path, offset, value);
+        QVERIFY(!movie.isEmpty());
+        const QString damagedPath = m_dir.filePath(QString("damaged-%1.mov").arg(QTest::currentDataTag()));
+        QVERIFY(writeFile(damagedPath, movie));
+        Settings settings;
+        settings.rateNum = 10;
+        settings.rateDen = 1;
+        constexpr int kLimitMs = 60000;
+        constexpr int kMostFrames = 13; // 1.2 s at 10 a second, and one started at its end
+        const QString out = m_dir.filePath(QString("damaged-%1.gif").arg(QTest::currentDataTag()));
+        const Outcome gif = convertFile(damagedPath, out, "gif", settings, 0, 0, {}, kLimitMs);
+        QVERIFY(gif.finished);
+        QCOMPARE(!gif.failed, converts);
+        QVERIFY(!converts || readGif(fileBytes(out)).frames <= kMostFrames);
+        StillSink sink;
+        const Outcome stills = convertStills(damagedPath, "jpeg", settings, sink, 0, 0, kLimitMs);
+        QVERIFY(stills.finished);
+        QCOMPARE(!stills.failed, converts);
+        QVERIFY2(sink.calls.load() <= kMostFrames, qPrintable(QString::number(sink.calls.load())));
     }
 
     void shortWriteFailsTheJob()
