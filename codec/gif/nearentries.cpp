@@ -20,9 +20,9 @@ int distance(uint32_t a, uint32_t b)
                      std::abs(channelOf(a, 0) - channelOf(b, 0))});
 }
 
-int distance(const uint8_t *bgra, uint32_t entry)
+int distance(const uint8_t *bgr, uint32_t entry)
 {
-    return distance(uint32_t(bgra[2]) << 16 | uint32_t(bgra[1]) << 8 | bgra[0], entry);
+    return distance(uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0], entry);
 }
 
 // Strays from the source add to those of keeping what is shown, and unlike the mapper's
@@ -62,12 +62,12 @@ bool NearEntries::madeFrom(const uint32_t *palette) const
     return std::equal(m_palette.begin(), m_palette.end(), palette);
 }
 
-uint8_t NearEntries::allowed(uint8_t entry, const uint8_t *bgra) const
+uint8_t NearEntries::allowed(uint8_t entry, const uint8_t *bgr, int tolerance) const
 {
-    const int most = distance(bgra, m_palette[entry]) + bgra[3] / kShareOfTolerance;
+    const int most = distance(bgr, m_palette[entry]) + tolerance / kShareOfTolerance;
     uint8_t bits = 0;
     for (int k = 0; k < m_count[entry]; ++k)
-        bits |= uint8_t(distance(bgra, m_palette[m_near[entry][size_t(k)]]) <= most) << k;
+        bits |= uint8_t(distance(bgr, m_palette[m_near[entry][size_t(k)]]) <= most) << k;
     return bits;
 }
 

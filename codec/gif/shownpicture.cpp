@@ -9,10 +9,10 @@
 namespace {
 
 // How far a colour strays from a palette entry, in levels of the channel that strays most.
-int distance(const uint8_t *bgra, uint32_t entry)
+int distance(const uint8_t *bgr, uint32_t entry)
 {
-    return std::max({std::abs(bgra[2] - int((entry >> 16) & 0xFF)), std::abs(bgra[1] - int((entry >> 8) & 0xFF)),
-                     std::abs(bgra[0] - int(entry & 0xFF))});
+    return std::max({std::abs(bgr[2] - int((entry >> 16) & 0xFF)), std::abs(bgr[1] - int((entry >> 8) & 0xFF)),
+                     std::abs(bgr[0] - int(entry & 0xFF))});
 }
 
 bool sameLayout(const AVFrame *a, const AVFrame *b)
@@ -28,18 +28,18 @@ bool ShownPicture::settle(AVFrame *pal8)
 {
     if (!m_shown || pal8->format != AV_PIX_FMT_PAL8)
         return false;
-    const uint8_t *colours = SourceColours::of(pal8);
-    const bool follows = colours && m_shown->buf[0] && sameLayout(pal8, m_shown.get());
+    const SourceColours::View colours(pal8);
+    const bool follows = colours.valid() && m_shown->buf[0] && sameLayout(pal8, m_shown.get());
     if (follows)
         keepUnchanged(pal8, colours);
-    if (colours && !hangAllowed(pal8, colours, follows))
+    if (colours.valid() && !hangAllowed(pal8, colours, follows))
         return false;
     av_frame_unref(m_shown.get());
     return av_frame_ref(m_shown.get(), pal8) >= 0;
 }
 
 // Only pixels that are written again get near entries: the others are transparent.
-bool ShownPicture::hangAllowed(AVFrame *pal8, const uint8_t *colours, bool follows)
+bool ShownPicture::hangAllowed(AVFrame *pal8, const SourceColours::View &colours, bool follows)
 {
     const auto *palette = reinterpret_cast<const uint32_t *>(pal8->data[1]);
     if (!m_near || !m_near->madeFrom(palette))
@@ -50,10 +50,11 @@ bool ShownPicture::hangAllowed(AVFrame *pal8, const uint8_t *colours, bool follo
     for (int y = 0; y < pal8->height; ++y) {
         const uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
         const uint8_t *shown = follows ? m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0] : nullptr;
-        const uint8_t *source = colours + ptrdiff_t(y) * pal8->width * 4;
         uint8_t *bits = allowed->data + ptrdiff_t(y) * pal8->width;
         for (int x = 0; x < pal8->width; ++x)
-            bits[x] = shown && out[x] == shown[x] ? 0 : m_near->allowed(out[x], source + x * 4);
+            bits[x] = shown && out[x] == shown[x]
+                          ? 0
+                          : m_near->allowed(out[x], colours.colourAt(x, y), colours.toleranceAt(x, y));
     }
     av_buffer_unref(&pal8->opaque_ref);
     pal8->opaque_ref = allowed;
@@ -62,18 +63,17 @@ bool ShownPicture::hangAllowed(AVFrame *pal8, const uint8_t *colours, bool follo
 
 // The shown colour is kept unless the frame's own is nearer its source by more than
 // the tolerance: each shown pixel stays that close to the latest source.
-void ShownPicture::keepUnchanged(AVFrame *pal8, const uint8_t *colours) const
+void ShownPicture::keepUnchanged(AVFrame *pal8, const SourceColours::View &colours) const
 {
     const auto *palette = reinterpret_cast<const uint32_t *>(pal8->data[1]);
     for (int y = 0; y < pal8->height; ++y) {
         uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
         const uint8_t *shown = m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0];
-        const uint8_t *source = colours + ptrdiff_t(y) * pal8->width * 4;
         for (int x = 0; x < pal8->width; ++x) {
             if (out[x] == shown[x])
                 continue;
-            const uint8_t *colour = source + x * 4;
-            if (distance(colour, palette[shown[x]]) <= distance(colour, palette[out[x]]) + colour[3])
+            const uint8_t *colour = colours.colourAt(x, y);
+            if (distance(colour, palette[shown[x]]) <= distance(colour, palette[out[x]]) + colours.toleranceAt(x, y))
                 out[x] = shown[x];
         }
     }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "gif/nearentries.h"
+#include "gif/sourcecolours.h"
 #include "picturepool.h"
 #include "source/framesource.h"
 
@@ -26,8 +27,8 @@ public:
     bool settle(AVFrame *pal8);
 
 private:
-    void keepUnchanged(AVFrame *pal8, const uint8_t *colours) const;
-    bool hangAllowed(AVFrame *pal8, const uint8_t *colours, bool follows);
+    void keepUnchanged(AVFrame *pal8, const SourceColours::View &colours) const;
+    bool hangAllowed(AVFrame *pal8, const SourceColours::View &colours, bool follows);
 
     FramePtr m_shown;
     std::optional<NearEntries> m_near;

@@ -15,9 +15,9 @@ constexpr int kFlatTolerance = 2;
 constexpr int kBendWeight = 12; // halves of a level per level of bend
 constexpr int kMostTolerance = 24;
 
-int lumaOf(const uint8_t *bgra)
+int lumaOf(const uint8_t *bgr)
 {
-    return (bgra[2] * 77 + bgra[1] * 150 + bgra[0] * 29) >> 8;
+    return (bgr[2] * 77 + bgr[1] * 150 + bgr[0] * 29) >> 8;
 }
 
 uint8_t toleranceFor(int bends, int count)
@@ -36,7 +36,8 @@ SourceColours::~SourceColours()
 bool SourceColours::start(int width, int height, PicturePool &pool)
 {
     av_buffer_unref(&m_colours);
-    m_colours = pool.take(size_t(width) * size_t(height) * 4);
+    const size_t squares = size_t(squaresAcross(width)) * size_t(squaresAcross(height));
+    m_colours = pool.take(size_t(width) * size_t(height) * 3 + squares);
     m_width = width;
     m_height = height;
     m_rowsIn = 0;
@@ -47,10 +48,15 @@ bool SourceColours::addRows(const AVFrame *bgra)
 {
     if (!m_colours || bgra->format != AV_PIX_FMT_BGRA || bgra->width != m_width || bgra->height > m_height - m_rowsIn)
         return false;
-    const size_t rowBytes = size_t(m_width) * 4;
-    for (int y = 0; y < bgra->height; ++y, ++m_rowsIn)
-        std::memcpy(m_colours->data + size_t(m_rowsIn) * rowBytes, bgra->data[0] + ptrdiff_t(y) * bgra->linesize[0],
-                    rowBytes);
+    for (int y = 0; y < bgra->height; ++y, ++m_rowsIn) {
+        const uint8_t *in = bgra->data[0] + ptrdiff_t(y) * bgra->linesize[0];
+        uint8_t *out = m_colours->data + size_t(m_rowsIn) * size_t(m_width) * 3;
+        for (int x = 0; x < m_width; ++x, in += 4, out += 3) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+        }
+    }
     return true;
 }
 
@@ -65,9 +71,14 @@ bool SourceColours::attachTo(AVFrame *pal8)
     return true;
 }
 
-const uint8_t *SourceColours::of(const AVFrame *pal8)
+SourceColours::View::View(const AVFrame *pal8)
 {
-    return pal8->opaque_ref ? pal8->opaque_ref->data : nullptr;
+    if (!pal8->opaque_ref)
+        return;
+    m_colours = pal8->opaque_ref->data;
+    m_width = pal8->width;
+    m_squaresWide = squaresAcross(pal8->width);
+    m_tolerances = m_colours + size_t(pal8->width) * size_t(pal8->height) * 3;
 }
 
 // Each square's tolerance follows how far its lumas bend from pixel to pixel, whether
@@ -75,10 +86,10 @@ const uint8_t *SourceColours::of(const AVFrame *pal8)
 // does not bend, and keeps the tolerance of a flat area.
 void SourceColours::measureTolerances()
 {
-    uint8_t *const colours = m_colours->data;
-    const ptrdiff_t rowBytes = ptrdiff_t(m_width) * 4;
+    const uint8_t *const colours = m_colours->data;
+    uint8_t *tolerances = m_colours->data + size_t(m_width) * size_t(m_height) * 3;
     const auto lumaAt = [&](int x, int y) {
-        return lumaOf(colours + std::clamp(y, 0, m_height - 1) * rowBytes + std::clamp(x, 0, m_width - 1) * 4);
+        return lumaOf(colours + (ptrdiff_t(std::clamp(y, 0, m_height - 1)) * m_width + std::clamp(x, 0, m_width - 1)) * 3);
     };
     for (int top = 0; top < m_height; top += kBlock) {
         const int bottom = std::min(m_height, top + kBlock);
@@ -91,10 +102,7 @@ void SourceColours::measureTolerances()
                     bends += std::abs(twice - lumaAt(x - 1, y) - lumaAt(x + 1, y))
                              + std::abs(twice - lumaAt(x, y - 1) - lumaAt(x, y + 1));
                 }
-            const uint8_t tolerance = toleranceFor(bends, 2 * (bottom - top) * (right - left));
-            for (int y = top; y < bottom; ++y)
-                for (int x = left; x < right; ++x)
-                    colours[y * rowBytes + x * 4 + 3] = tolerance;
+            *tolerances++ = toleranceFor(bends, 2 * (bottom - top) * (right - left));
         }
     }
 }
