@@ -101,6 +101,9 @@ private slots:
     void endIsReported();
 
 private:
+    // The frame a seek to the start of the kind's media presents; path receives the media's.
+    void presentFirstFrame(const QString &kind, QString &path, CopiedFrame &frame);
+
     QTemporaryDir m_dir;
     std::unique_ptr<MediaCache> m_media;
 };
@@ -271,12 +274,9 @@ void PlayerTest::framesArePlanarAndUpright_data()
     QTest::newRow("bt709 patches") << "bt709" << 320 << 240 << true;
 }
 
-void PlayerTest::framesArePlanarAndUpright()
+void PlayerTest::presentFirstFrame(const QString &kind, QString &path, CopiedFrame &frame)
 {
-    QFETCH(QString, kind);
-    QFETCH(int, width);
-    QFETCH(int, height);
-    const QString path = mediaOf(*m_media, kind);
+    path = mediaOf(*m_media, kind);
     QVERIFY2(!path.isEmpty(), qPrintable(TestMedia::lastError()));
     FrameRecorder frames;
     ScopedPlayer player;
@@ -284,7 +284,19 @@ void PlayerTest::framesArePlanarAndUpright()
     frames.attach(player.handle());
     QCOMPARE(MMC_PlayerSeek(player.handle(), 0), 1);
     QTRY_COMPARE_WITH_TIMEOUT(frames.count(), 1, patience(2000));
-    const CopiedFrame frame = frames.last();
+    frame = frames.last();
+}
+
+void PlayerTest::framesArePlanarAndUpright()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QString path;
+    CopiedFrame frame;
+    presentFirstFrame(kind, path, frame);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(frame.format, int(MMC_PIX_YUV420P));
     QCOMPARE(frame.width, width);
     QCOMPARE(frame.height, height);
@@ -319,15 +331,11 @@ void PlayerTest::wideColoursShowInSrgb()
 {
     QFETCH(QString, kind);
     QFETCH(QString, managed);
-    const QString path = mediaOf(*m_media, kind);
-    QVERIFY2(!path.isEmpty(), qPrintable(TestMedia::lastError()));
-    FrameRecorder frames;
-    ScopedPlayer player;
-    QVERIFY(player.open(path));
-    frames.attach(player.handle());
-    QCOMPARE(MMC_PlayerSeek(player.handle(), 0), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(frames.count(), 1, patience(2000));
-    const CopiedFrame frame = frames.last();
+    QString path;
+    CopiedFrame frame;
+    presentFirstFrame(kind, path, frame);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(frame.format, int(MMC_PIX_BGRA));
     const QByteArray reference = referenceRgb(path, frame.width, frame.height, managed);
     QVERIFY(!reference.isEmpty());
