@@ -91,7 +91,7 @@ void ConversionBatch::finish()
 {
     m_converterTimer.stop();
     setConverting(false);
-    // Never under an open question: the user may be about to answer it.
+    // Never under an open question: the answer decides, and an agreed exit drops it.
     if (m_held)
         m_actionDue = !m_exitAgreed;
     else

@@ -18,7 +18,6 @@ class QLabel;
 class QLoadingDlg;
 class QPlayDlg;
 class QScrollAreaFrameSelection;
-class QSpacerItem;
 class QTimer;
 class QVBoxLayout;
 class QZVMenu;
