@@ -28,8 +28,10 @@ int distance(const uint8_t *bgr, uint32_t entry)
 // Strays from the source add to those of keeping what is shown, and unlike the mapper's
 // they are not spread to the neighbours. On the bench's noisy and phone-like movies at
 // 480 px a quarter of the tolerance made the files a tenth to a sixth smaller at the same
-// SSIM; half of it lost 0.005 SSIM on the noisy one.
+// SSIM; half of it lost 0.005 SSIM on the noisy one. At full size, where noise takes the
+// tolerance to its ceiling, more than two levels lost 0.006 SSIM there.
 constexpr int kShareOfTolerance = 4;
+constexpr int kMostStray = 2;
 
 bool opaque(uint32_t colour)
 {
@@ -64,7 +66,7 @@ bool NearEntries::madeFrom(const uint32_t *palette) const
 
 uint8_t NearEntries::allowed(uint8_t entry, const uint8_t *bgr, int tolerance) const
 {
-    const int most = distance(bgr, m_palette[entry]) + tolerance / kShareOfTolerance;
+    const int most = distance(bgr, m_palette[entry]) + std::min(kMostStray, tolerance / kShareOfTolerance);
     uint8_t bits = 0;
     for (int k = 0; k < m_count[entry]; ++k)
         bits |= uint8_t(distance(bgr, m_palette[m_near[entry][size_t(k)]]) <= most) << k;
