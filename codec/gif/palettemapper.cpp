@@ -57,6 +57,11 @@ size_t answerSlot(uint32_t colour)
                   | ((low >> 8) & 3) << 2 | (low & 3));
 }
 
+// Quarters of each pixel's error that are spread. All of it carried sensor noise and
+// specks across flat areas; on the bench's noisy, phone-like and smooth movies three
+// quarters made the GIFs 3-7 % smaller with a higher SSIM at 480 px and full size.
+constexpr int16_t kErrorSpread = 3;
+
 } // namespace
 
 inline int PaletteMapper::nearest(std::atomic<uint8_t> &answer, Lanes pixel) const
@@ -268,7 +273,7 @@ inline void PaletteMapper::aim(Walk &walk, Lanes pixel) const
 inline void PaletteMapper::step(Walk &walk, int x) const
 {
     const int index = nearest(*walk.answer, walk.pixel);
-    const Lanes error = walk.pixel - m_paletteLanes[static_cast<size_t>(index)];
+    const Lanes error = (walk.pixel - m_paletteLanes[static_cast<size_t>(index)]) * kErrorSpread / 4;
     walk.out[x] = static_cast<uint8_t>(index);
     // Sierra-2-4A: 2/4 to the right, 1/4 below left, 1/4 below.
     aim(walk, spread(walk.row[x + 1], error, 2));

@@ -27,7 +27,8 @@ uint8_t *pixelAt(const AVFrame *frame, int x, int y)
     return frame->data[0] + y * frame->linesize[0] + x * 4;
 }
 
-// Sierra-2-4A onto the nearest opaque entry (the first on a tie), written plainly.
+// Sierra-2-4A of three quarters of each error onto the nearest opaque entry (the first
+// on a tie), written plainly.
 std::vector<uint8_t> plainDiffusion(const AVFrame *picture, const AVFrame *palette)
 {
     const int width = picture->width;
@@ -61,7 +62,8 @@ std::vector<uint8_t> plainDiffusion(const AVFrame *picture, const AVFrame *palet
             }
             indices.push_back(uint8_t(best));
             const uint8_t *chosen = pixelAt(palette, best % 16, best / 16);
-            const int error[3] = {pixel[0] - chosen[0], pixel[1] - chosen[1], pixel[2] - chosen[2]};
+            const int error[3] = {(pixel[0] - chosen[0]) * 3 / 4, (pixel[1] - chosen[1]) * 3 / 4,
+                                  (pixel[2] - chosen[2]) * 3 / 4};
             spread(x + 1, y, error, 2);
             spread(x - 1, y + 1, error, 1);
             spread(x, y + 1, error, 1);
