@@ -301,7 +301,3 @@ void ZvVideoConvertItem::prepareDatas()
     }
     allSelected = selectedFrames.size() == frames->size();
 }
-
-void ZvVideoConvertItem::resetConvetedPathList() {}
-
-void ZvVideoConvertItem::releasePathList() {}

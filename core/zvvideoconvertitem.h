@@ -39,9 +39,6 @@ public:
     // Kept for callers of the queue's interface; outputs need no extension folder here.
     void addExtenFolder(QString &) {}
 
-    // Kept for callers of the queue's interface: the codec library numbers the outputs.
-    static void resetConvetedPathList();
-    static void releasePathList();
     static QString showTime(unsigned long long microseconds);
     // Size of a row's thumbnail for a source picture: long side 120, even sides, an
     // empty size when the source has none.

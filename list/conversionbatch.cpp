@@ -5,7 +5,6 @@
 #include "mmc.h"
 #include "qvideosettingxml.h"
 #include "zvcommoninterface.h"
-#include "zvvideoconvertitem.h"
 
 #include <algorithm>
 #include <utility>
@@ -29,7 +28,6 @@ void ConversionBatch::start(const QList<BatchJob *> &jobs)
     m_convertList = jobs;
     m_nConvertedCount = 0;
     m_nConvertCount = 0;
-    ZvVideoConvertItem::resetConvetedPathList();
     for (BatchJob *job : jobs)
         m_nConvertCount += unsigned(job->getConvertCount());
     startWaiting();

@@ -109,7 +109,6 @@ QMainDlg::~QMainDlg()
     m_allBarList.clear();
     m_showBarList.clear();
     queue()->ClearItems();
-    ZvVideoConvertItem::releasePathList();
     delete m_playDlg;
     delete m_loadingDlg;
 }
