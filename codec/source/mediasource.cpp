@@ -47,6 +47,15 @@ int hevcTemporalLayers(const AVCodecParameters *parameters)
     return (parameters->extradata[kLayersByte] >> 3) & 7;
 }
 
+// A damaged sample table can list millions of samples in a file of a few kilobytes, and
+// every seek and read then walks them all: a track with more samples than the file has
+// bytes is no picture to show.
+bool samplesFitFile(AVFormatContext *format, const AVStream *stream)
+{
+    const int64_t bytes = format->pb ? avio_size(format->pb) : -1;
+    return bytes < 0 || avformat_index_get_entries_count(stream) <= bytes;
+}
+
 } // namespace
 
 MediaSource::MediaSource() = default;
@@ -94,7 +103,7 @@ bool MediaSource::open(const std::string &path, const std::atomic<bool> *cancel)
         const AVStream *stream = m_format->streams[i];
         if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
             && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
-            && stream->codecpar->width > 0 && stream->codecpar->height > 0) {
+            && stream->codecpar->width > 0 && stream->codecpar->height > 0 && samplesFitFile(m_format, stream)) {
             m_videoIndex = static_cast<int>(i);
             m_rotation = uprightRotation(stream);
             m_endUs = shownEndUs();

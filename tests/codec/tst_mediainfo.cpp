@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "mmc.h"
+#include "movieboxes.h"
 #include "testmedia.h"
 
 namespace {
@@ -43,6 +44,26 @@ QByteArray fileBytes(const QString &path)
 quint32 le32(const unsigned char *data)
 {
     return data[0] | data[1] << 8 | data[2] << 16 | quint32(data[3]) << 24;
+}
+
+// The movie with its first track's sample table claiming count samples of one byte each,
+// all in one chunk, as one damaged count field makes it.
+QByteArray withSampleCount(const QByteArray &movie, quint32 count)
+{
+    MovieBoxes::Box stbl;
+    stbl.size = movie.size();
+    stbl.header = 0;
+    for (const char *type : {"moov", "trak", "mdia", "minf", "stbl"})
+        stbl = MovieBoxes::child(movie, stbl, type);
+    QByteArray bytes = movie;
+    const auto put = [&](const char *table, int offset, quint32 value) {
+        bytes.replace(int(MovieBoxes::child(movie, stbl, table).payload() + offset), 4, MovieBoxes::be32(value));
+    };
+    put("stsz", 4, 1);
+    put("stsz", 8, count);
+    put("stts", 8, count);
+    put("stsc", 12, count);
+    return bytes;
 }
 
 // The grabbed frame as an image; the BMP's own header gives its length.
@@ -300,6 +321,8 @@ private slots:
         QTest::newRow("only the header of a webp") << QByteArray("RIFF\xff\xff\xff\x7fWEBPVP8X\x0a\0\0\0\x02\0\0\0", 24) << true;
         QByteArray hugeBox("\0\0\0\x18" "ftypisom\0\0\0\0isom\xff\xff\xff\xf0moov", 28);
         QTest::newRow("box larger than file") << hugeBox << true;
+        // Seeking to a frame walked three million samples: a minute for a thumbnail.
+        QTest::newRow("more samples than bytes") << withSampleCount(fileBytes(m_live), 3000000) << true;
     }
 
     void failsOnBrokenInputs()
