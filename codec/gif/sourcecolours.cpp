@@ -86,10 +86,14 @@ SourceColours::View::View(const AVFrame *pal8)
 // does not bend, and keeps the tolerance of a flat area.
 void SourceColours::measureTolerances()
 {
-    const uint8_t *const colours = m_colours->data;
-    uint8_t *tolerances = m_colours->data + size_t(m_width) * size_t(m_height) * 3;
+    // Each luma is read five times over: worked out once.
+    const size_t pixels = size_t(m_width) * size_t(m_height);
+    m_lumas.resize(pixels);
+    for (size_t i = 0; i < pixels; ++i)
+        m_lumas[i] = uint8_t(lumaOf(m_colours->data + i * 3));
+    uint8_t *tolerances = m_colours->data + pixels * 3;
     const auto lumaAt = [&](int x, int y) {
-        return lumaOf(colours + (ptrdiff_t(std::clamp(y, 0, m_height - 1)) * m_width + std::clamp(x, 0, m_width - 1)) * 3);
+        return int(m_lumas[size_t(std::clamp(y, 0, m_height - 1)) * size_t(m_width) + size_t(std::clamp(x, 0, m_width - 1))]);
     };
     for (int top = 0; top < m_height; top += kBlock) {
         const int bottom = std::min(m_height, top + kBlock);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "picturepool.h"
 
@@ -55,6 +56,7 @@ private:
     void measureTolerances();
 
     AVBufferRef *m_colours = nullptr;
+    std::vector<uint8_t> m_lumas; // room for measuring the tolerances
     int m_width = 0;
     int m_height = 0;
     int m_rowsIn = 0;
