@@ -1,0 +1,75 @@
+"""Writes the seed corpus of the converter fuzz target into the folder given: small movies
+made by the ffmpeg tool, and copies of them with one field of their timing or sample
+tables damaged, as a fuzzer damages them."""
+import os
+import struct
+import subprocess
+import sys
+
+SEVENTEEN_DAYS = 17 * 86400 * 600
+
+
+def boxes(data, begin, end):
+    offset = begin
+    while offset + 8 <= end:
+        size, kind = struct.unpack('>I4s', data[offset:offset + 8])
+        if size < 8 or offset + size > end:
+            return
+        yield offset, size, kind
+        offset += size
+
+
+def find(data, path):
+    begin, end = 0, len(data)
+    for kind in path:
+        found = [(o, s) for o, s, k in boxes(data, begin, end) if k == kind]
+        if not found:
+            return None
+        begin, end = found[0][0] + 8, found[0][0] + found[0][1]
+    return begin, end
+
+
+def damaged(data, path, offset, value):
+    box = find(data, path)
+    if box is None:
+        return None
+    at = (box[1] if offset < 0 else box[0]) + offset
+    copy = bytearray(data)
+    struct.pack_into('>I', copy, at, value)
+    return bytes(copy)
+
+
+def movie(folder, name, edit_list):
+    path = os.path.join(folder, name)
+    subprocess.run(['ffmpeg', '-hide_banner', '-loglevel', 'error', '-nostdin', '-y', '-f', 'lavfi', '-i',
+                    'testsrc2=size=64x48:rate=30:duration=0.5,settb=1/600,setpts=N*20+eq(N\\,5)*5',
+                    '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p', '-fps_mode', 'passthrough',
+                    '-video_track_timescale', '600', '-use_editlist', '1' if edit_list else '0', path], check=True)
+    with open(path, 'rb') as file:
+        return file.read()
+
+
+def main(folder):
+    os.makedirs(folder, exist_ok=True)
+    stbl = [b'moov', b'trak', b'mdia', b'minf', b'stbl']
+    damages = {
+        'huge-delta': (stbl + [b'stts'], 20, SEVENTEEN_DAYS),
+        'huge-last-delta': (stbl + [b'stts'], -4, SEVENTEEN_DAYS),
+        'delta-max': (stbl + [b'stts'], 20, 0xffffffff),
+        'track-scale-zero': ([b'moov', b'trak', b'mdia', b'mdhd'], 12, 0),
+        'track-scale-negative': ([b'moov', b'trak', b'mdia', b'mdhd'], 12, 0x80000000),
+        'movie-scale-zero': ([b'moov', b'mvhd'], 12, 0),
+        'sample-count': (stbl + [b'stsz'], 8, 3000000),
+        'edit-long': ([b'moov', b'trak', b'edts', b'elst'], 8, 0xffffffff),
+    }
+    for name, edit_list in (('edited.mov', True), ('unedited.mov', False)):
+        data = movie(folder, name, edit_list)
+        for damage, (path, offset, value) in damages.items():
+            copy = damaged(data, path, offset, value)
+            if copy is not None:
+                with open(os.path.join(folder, '%s-%s' % (damage, name)), 'wb') as file:
+                    file.write(copy)
+
+
+if __name__ == '__main__':
+    main(sys.argv[1])
