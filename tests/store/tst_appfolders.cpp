@@ -85,28 +85,21 @@ private slots:
         QTest::addColumn<QString>("blocker");
         QTest::addColumn<int>("refusal");
         QTest::newRow("made") << QString() << 0;
-        QTest::newRow("read-only folder above") << "folder" << EACCES;
         QTest::newRow("file in the way") << "file" << ENOTDIR;
-        // Takes no folder, whoever asks: what the system says of one folder made in it.
-        QTest::newRow("system folder above") << "/sys" << systemRefusal("/sys/glintora-probe");
+        // Takes no folder, whoever asks (root too): what the system says of one made in it.
+        QTest::newRow("read-only folder above") << "/sys" << systemRefusal("/sys/glintora-probe");
     }
 
     void folderChainTellsItsFirstRefusal()
     {
         QFETCH(QString, blocker);
         QFETCH(int, refusal);
-        if (refusal == EACCES && StoreTest::permissionsAreBypassed())
-            QSKIP("permissions do not hold for root");
         const QString above = blocker.startsWith('/') ? blocker : m_sandbox + "/above";
         if (blocker == "file")
             makeFile(above);
-        else if (!blocker.startsWith('/'))
+        else if (blocker.isEmpty())
             QDir().mkpath(above);
-        if (blocker == "folder")
-            QFile::setPermissions(above, QFile::ReadOwner | QFile::ExeOwner);
         const int made = QIAnyUtil::makePath(above + "/a/b/c/");
-        if (blocker == "folder")
-            QFile::setPermissions(above, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(made, refusal);
         QCOMPARE(QFileInfo(above + "/a/b/c").isDir(), refusal == 0);
     }

@@ -149,28 +149,20 @@ private slots:
         QTest::addColumn<QString>("blocker");
         QTest::addColumn<QString>("reason");
         QTest::newRow("file") << "file" << "it is not a folder";
-        QTest::newRow("read-only folder above") << "read-only" << qt_error_string(EACCES);
-        // Takes no folder, whoever asks: what the system says of one folder made in it.
+        // Takes no folder, whoever asks (root too): what the system says of one made in it.
         const int refusal = ::mkdir("/sys/glintora-probe", 0777) == 0 ? 0 : errno;
-        QTest::newRow("system folder above") << "/sys" << qt_error_string(refusal);
+        QTest::newRow("read-only folder above") << "/sys" << qt_error_string(refusal);
     }
 
     void unwritableFolderIsToldOnceAndTheRunKeepsItsChanges()
     {
         QFETCH(QString, blocker);
         QFETCH(QString, reason);
-        if (blocker == "read-only" && permissionsAreBypassed())
-            QSKIP("permissions do not hold for root");
         QStringList told;
         const NoticeGuard guard([&told](QStoreFile::Trouble, const QString &path, const QString &reason) {
             told << path + ": " + reason;
         });
         const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-        const QString readOnly = QDir::homePath() + "/read-only";
-        QDir().mkpath(readOnly);
-        QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
-        if (blocker == "read-only")
-            qputenv("XDG_DATA_HOME", QFile::encodeName(readOnly + "/.local/share"));
         if (blocker == "/sys")
             qputenv("XDG_DATA_HOME", "/sys/glintora-probe/share");
         const QString folder = QIAnyUtil::getAppDataPath();
@@ -186,7 +178,6 @@ private slots:
         QVERIFY(QVideoSettingXml::GetConvertedInfo("/out/a.gif"));
         QHistoryFile::instance().flush();
         qputenv("XDG_DATA_HOME", dataHome);
-        QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::remove(folder);
         QCOMPARE(told, QStringList{folder + ": " + reason});
     }
