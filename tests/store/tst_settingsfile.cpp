@@ -24,6 +24,12 @@ private:
         return document.documentElement().firstChildElement(item);
     }
 
+    // A notice that keeps each telling as "path: reason".
+    static QStoreFile::TroubleNotice tellInto(QStringList &told)
+    {
+        return [&told](QStoreFile::Trouble, const QString &path, const QString &reason) { told << path + ": " + reason; };
+    }
+
     // Saves the value into the named file of the store, through the store's own call for it.
     static void saveInto(const QString &name, const QString &value)
     {
@@ -159,9 +165,7 @@ private slots:
         QFETCH(QString, blocker);
         QFETCH(QString, reason);
         QStringList told;
-        const NoticeGuard guard([&told](QStoreFile::Trouble, const QString &path, const QString &reason) {
-            told << path + ": " + reason;
-        });
+        const NoticeGuard guard(tellInto(told));
         const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
         if (blocker == "/sys")
             qputenv("XDG_DATA_HOME", "/sys/glintora-probe/share");
@@ -246,9 +250,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, valueSize);
         QStringList told;
-        const NoticeGuard guard([&told](QStoreFile::Trouble, const QString &path, const QString &reason) {
-            told << path + ": " + reason;
-        });
+        const NoticeGuard guard(tellInto(told));
         saveInto(name, "first");
         const QByteArray before = readBytes(dataFile(name));
         QVERIFY(!before.isEmpty());
