@@ -24,8 +24,8 @@ int InputFile()
 const std::string &OutputFolder()
 {
     static const std::string folder = [] {
-        char name[] = "/tmp/fuzz-converter-XXXXXX";
-        if (!mkdtemp(name))
+        static char name[] = "/tmp/fuzz-converter-XXXXXX";
+        if (!mkdtemp(name) || std::atexit([] { rmdir(name); }) != 0)
             std::abort();
         return std::string(name);
     }();
