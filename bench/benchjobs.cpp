@@ -48,9 +48,9 @@ std::vector<Job> jobsFor(const std::string &ours, const std::string &ref, const 
     // and drop frames of a variable-rate movie.
     return {
         // As the program asks for GIFs: 10 frames a second at the source's size. It needs
-        // every reference picture decoded and no more.
+        // the pictures it shows decoded, those they refer to, and no more.
         {"GIF, 10 fps", "gif", false, {"-an", "-lavfi", "fps=10," + shown + graph, "-loop", "0"}, ours + "10fps.gif",
-         ref + "10fps.gif", Quality::Ssim, 1.7, 0.6, 0, 0.001, 10, Yardstick::ReferenceFrames, 0.1},
+         ref + "10fps.gif", Quality::Ssim, 1.3, 0.6, 0, 0.001, 10, Yardstick::NeededFrames, 0.1},
         {"GIF, source size", "gif", false, {"-an", "-lavfi", shown + graph, "-loop", "0"}, ours + "source.gif",
          ref + "source.gif", Quality::Ssim, 0.12, 0.25, 0, 0.001},
         {"GIF, 480 px wide", "gif", true,

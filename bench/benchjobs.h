@@ -10,7 +10,7 @@ enum class Quality { Ssim, WebpSsim, Psnr, SamePixels };
 enum class Yardstick {
     CommandLine, // the ffmpeg tool doing the same job
     PlainDecode, // the ffmpeg tool decoding every picture
-    ReferenceFrames, // the ffmpeg tool decoding only the pictures others refer to
+    NeededFrames, // the FFmpeg libraries decoding the pictures the job shows and those they refer to
 };
 
 struct Job

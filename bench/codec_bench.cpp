@@ -1,10 +1,13 @@
 // Converts movies with our codec library, job by job, and sets each job's time against a
 // yardstick measured beside it: the ffmpeg tool doing the same job, or, where the job
-// should come near what it must decode, the ffmpeg tool decoding the movie (every picture:
-// "plain s", or only those others refer to, on 16 threads: "ref s"). The runs of a job go
-// in pairs whose order alternates, so drifting load weighs on every side alike.
-// Per job it prints the median time ratio over the yardstick with its spread over the
-// pairs, the peak memory ratio ours/ffmpeg, both sides' output sizes, a quality figure for
+// should come near what it must decode, a decode of the movie (every picture by the ffmpeg
+// tool: "plain s"; or, for a job at a lower rate, by the FFmpeg libraries on 16 threads,
+// the pictures the job shows and those they refer to: "need s"). The runs of a job go in
+// pairs whose order alternates, so drifting load weighs on every side alike.
+// Per job it prints the median wall and CPU seconds (user and system, every thread), the
+// median time ratio over the yardstick with its spread over the pairs, the same in CPU
+// seconds (on a loaded machine the wall ratio means little), the peak memory of both
+// sides and its ratio ours/ffmpeg, both sides' output sizes, a quality figure for
 // both sides (for GIFs, SSIM and PSNR on full chroma), whether our first, middle and last
 // frames score within the format's error ("frames": no worse than the command line's
 // same frames by 1 dB PSNR, 0.01 SSIM; for PNG, the same pixels), and the targets.
@@ -56,6 +59,7 @@
 #include "benchquality.h"
 #include "libraryrun.h"
 #include "mmc.h"
+#include "neededdecode.h"
 
 namespace {
 
@@ -79,18 +83,20 @@ struct Outcome
     double ourSeconds = 0;
     double refSeconds = 0; // the command line's job
     double plainDecodeSeconds = 0;
-    double referenceDecodeSeconds = 0;
+    double neededDecodeSeconds = 0;
     double yardstickSeconds = 0;
+    double ourCpuSeconds = 0;
     double floor = 0; // plain decode over the command line's job, median of the pairs
     double ourPeakMb = 0;
     double refPeakMb = 0;
     Spread time; // ours over the job's yardstick
+    Spread cpu; // the same in CPU seconds
     Spread memory;
     Spread colourCpu; // ours on the tagged movie over ours on its twin, CPU; all 0 without a twin
 };
 
 // What runs in each pair, in this order, reversed every other pair.
-enum Slot { kOurs, kTwin, kTheirs, kPlainDecode, kReferenceDecode, kSlots };
+enum Slot { kOurs, kTwin, kTheirs, kPlainDecode, kNeededDecode, kSlots };
 using Runs = std::array<std::vector<RunFigures>, kSlots>;
 using Work = std::function<RunFigures()>;
 
@@ -128,12 +134,12 @@ Spread pairwise(const Runs &runs, Slot first, Slot second, const std::function<d
     return spreadOf(values);
 }
 
-double medianSeconds(const std::vector<RunFigures> &runs)
+double medianSeconds(const std::vector<RunFigures> &runs, double RunFigures::*seconds = &RunFigures::seconds)
 {
-    std::vector<double> seconds;
+    std::vector<double> values;
     for (const RunFigures &run : runs)
-        seconds.push_back(run.seconds);
-    return spreadOf(seconds).median;
+        values.push_back(run.*seconds);
+    return spreadOf(values).median;
 }
 
 double medianPeakMb(const std::vector<RunFigures> &runs)
@@ -149,23 +155,19 @@ Slot yardstickSlot(Yardstick yardstick)
     switch (yardstick) {
     case Yardstick::PlainDecode:
         return kPlainDecode;
-    case Yardstick::ReferenceFrames:
-        return kReferenceDecode;
+    case Yardstick::NeededFrames:
+        return kNeededDecode;
     case Yardstick::CommandLine:
         break;
     }
     return kTheirs;
 }
 
-// The ffmpeg tool decoding the movie and no more: every picture, or only those that
-// others refer to, on as many threads as it may use.
-RunFigures decode(const Movie &movie, bool referenceFramesOnly)
+// The ffmpeg tool decoding every picture of the movie and no more.
+RunFigures decodeAll(const Movie &movie)
 {
-    std::vector<std::string> arguments{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"};
-    if (referenceFramesOnly)
-        arguments.insert(arguments.end(), {"-threads", "16", "-skip_frame", "noref"});
-    arguments.insert(arguments.end(), {"-i", movie.path, "-an", "-f", "null", "-"});
-    return runCommand(arguments);
+    return runCommand({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", movie.path, "-an", "-f",
+                       "null", "-"});
 }
 
 // Each run in a child process of its own. False when one failed.
@@ -194,13 +196,16 @@ Outcome summarise(const Job &job, const Runs &runs)
     outcome.ourSeconds = medianSeconds(runs[kOurs]);
     outcome.refSeconds = medianSeconds(runs[kTheirs]);
     outcome.plainDecodeSeconds = medianSeconds(runs[kPlainDecode]);
-    outcome.referenceDecodeSeconds = medianSeconds(runs[kReferenceDecode]);
+    outcome.neededDecodeSeconds = medianSeconds(runs[kNeededDecode]);
     outcome.yardstickSeconds = medianSeconds(runs[yardstickSlot(job.yardstick)]);
+    outcome.ourCpuSeconds = medianSeconds(runs[kOurs], &RunFigures::cpuSeconds);
     outcome.ourPeakMb = medianPeakMb(runs[kOurs]);
     outcome.refPeakMb = medianPeakMb(runs[kTheirs]);
     const auto timeRatio = [](RunFigures a, RunFigures b) { return a.seconds / b.seconds; };
     outcome.floor = pairwise(runs, kPlainDecode, kTheirs, timeRatio).median;
     outcome.time = pairwise(runs, kOurs, yardstickSlot(job.yardstick), timeRatio);
+    outcome.cpu = pairwise(runs, kOurs, yardstickSlot(job.yardstick),
+                           [](RunFigures a, RunFigures b) { return a.cpuSeconds / b.cpuSeconds; });
     outcome.memory =
         pairwise(runs, kOurs, kTheirs, [](RunFigures a, RunFigures b) { return double(a.peakKb) / b.peakKb; });
     outcome.colourCpu =
@@ -236,8 +241,9 @@ Outcome measureJob(int pairs, const Movie &movie, const Job &job, const std::str
     work[kOurs] = [&] { return runOurs(job, movie, movie.path, job.ourOutput); };
     if (!movie.twin.empty())
         work[kTwin] = [&] { return runOurs(job, movie, movie.twin, twinOutput); };
-    work[kPlainDecode] = [&] { return decode(movie, false); };
-    work[kReferenceDecode] = [&] { return decode(movie, true); };
+    work[kPlainDecode] = [&] { return decodeAll(movie); };
+    if (job.rate)
+        work[kNeededDecode] = [&] { return runInChild([&] { return decodeNeeded(movie.path, job.rate).ok; }); };
     Runs runs;
     if (job.yardstick == Yardstick::CommandLine) {
         work[kTheirs] = theirs;
@@ -298,8 +304,8 @@ const char *yardstickName(Yardstick yardstick)
     switch (yardstick) {
     case Yardstick::PlainDecode:
         return "plain";
-    case Yardstick::ReferenceFrames:
-        return "ref";
+    case Yardstick::NeededFrames:
+        return "need";
     case Yardstick::CommandLine:
         break;
     }
@@ -409,8 +415,10 @@ void printHeader(const Movie &movie, int pairs)
 {
     std::printf("\n%s: %s, %ux%u shown, %d pairs\n", movie.kind.c_str(), movie.path.c_str(), movie.width,
                 movie.height, pairs);
-    std::printf("%-17s %6s %6s %7s %6s %-5s %-19s %5s %7s %7s %-19s %9s %9s %5s %17s %17s %6s %7s %-19s %s\n", "job",
-                "ours s", "ff s", "plain s", "ref s", "over", "time ratio [spread]", "floor", "ours MB", "ff MB",
+    std::printf("%-19s %6s %6s %6s %7s %6s %-5s %-19s %-19s %5s %7s %7s %-19s %9s %9s %5s %17s %17s %6s %7s %-19s "
+                "%s\n",
+                "job", "ours s", "cpu s", "ff s", "plain s", "need s", "over", "time ratio [spread]",
+                "cpu ratio [spread]", "floor", "ours MB", "ff MB",
                 "mem ratio [spread]", "ours out", "ff out", "ratio", "q ours", "q ff", "frames", "colour",
                 "colour cpu [sprd]", "target");
 }
@@ -425,15 +433,27 @@ void printRow(const Job &job, const Movie &movie, const Outcome &outcome, bool &
     const double sizeRatio = refSize > 0 ? ourSize / refSize : 0.0;
     const std::string target = targetText(job, movie, outcome, judged, sizeRatio, targetsMet);
     const std::string colourCpu = movie.twin.empty() ? "-" : spreadText(outcome.colourCpu);
-    std::printf("%-17s %6.2f %6.2f %7.2f %6.2f %-5s %-19s %5.2f %7.0f %7.0f %-19s %6.2f MB %6.2f MB %5.3f %17s %17s "
-                "%6s %7s %-19s %s\n",
-                job.name.c_str(), outcome.ourSeconds, outcome.refSeconds, outcome.plainDecodeSeconds,
-                outcome.referenceDecodeSeconds, yardstickName(job.yardstick), spreadText(outcome.time).c_str(),
-                outcome.floor, outcome.ourPeakMb, outcome.refPeakMb, spreadText(outcome.memory).c_str(), ourSize,
+    std::printf("%-19s %6.2f %6.2f %6.2f %7.2f %6.2f %-5s %-19s %-19s %5.2f %7.0f %7.0f %-19s %6.2f MB %6.2f MB %5.3f "
+                "%17s %17s %6s %7s %-19s %s\n",
+                job.name.c_str(), outcome.ourSeconds, outcome.ourCpuSeconds, outcome.refSeconds,
+                outcome.plainDecodeSeconds, outcome.neededDecodeSeconds, yardstickName(job.yardstick),
+                spreadText(outcome.time).c_str(), spreadText(outcome.cpu).c_str(), outcome.floor, outcome.ourPeakMb, outcome.refPeakMb, spreadText(outcome.memory).c_str(), ourSize,
                 refSize, sizeRatio, qualityColumn(job, judged.ours).c_str(),
                 qualityColumn(job, judged.theirs).c_str(), judged.framesOk ? "ok" : "BAD",
                 colourText(job, movie).c_str(), colourCpu.c_str(), target.c_str());
     std::fflush(stdout);
+}
+
+// What the needed decode of a job at `rate` decodes, so that its time reads against
+// the pictures it stands for.
+void printNeeded(const Movie &movie, int rate)
+{
+    const NeededDecode needed = decodeNeeded(movie.path, rate);
+    if (needed.ok)
+        std::printf("at %d fps: %d of %d pictures shown, %d decoded with those they refer to (\"need s\")\n", rate,
+                    needed.shown, needed.frames, needed.decoded);
+    else
+        std::printf("at %d fps: the needed decode failed\n", rate);
 }
 
 struct Verdicts
@@ -454,17 +474,20 @@ bool benchMovie(const Options &options, const Movie &movie, int index, Results &
     const std::vector<Job> jobs = jobsFor(folder + "/ours/", folder + "/ffmpeg/", movie.managed);
     const std::vector<Job> twinJobs = jobsFor(folder + "/twin/", folder + "/ffmpeg/", movie.managed);
     bool allOk = true;
+    int neededRate = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
         const Job &job = jobs[i];
         if (job.name.compare(0, options.only.size(), options.only) != 0)
             continue;
+        if (job.rate && job.rate != neededRate)
+            printNeeded(movie, neededRate = job.rate);
         const Outcome outcome = measureJob(options.pairs, movie, job, twinJobs[i].ourOutput);
         allOk = allOk && outcome.ok;
         results.emplace_back(job.name, outcome);
         if (outcome.ok)
             printRow(job, movie, outcome, verdicts.targetsMet, verdicts.framesOk);
         else
-            std::printf("%-17s a side failed\n", job.name.c_str());
+            std::printf("%-19s a side failed\n", job.name.c_str());
     }
     return allOk;
 }
