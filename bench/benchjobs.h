@@ -40,7 +40,10 @@ struct Movie
     // Most of the picture stands still: the command line's animated WebP writes little
     // but the changed rectangle, and ours has twice the usual share of its time.
     bool stillBackground = false;
-    // The command line's steps that show the movie's colours in sRGB; "" when it needs none.
+    // Only the jobs whose name starts with this run on the movie.
+    std::string jobs{};
+    // The command line's steps that show the movie's colours in sRGB, from its tags; ""
+    // when it needs none.
     std::string managed{};
     // The same coded pictures tagged BT.709, for movies whose colours we convert; "" for none.
     std::string twin{};
@@ -48,9 +51,22 @@ struct Movie
     uint32_t height = 0;
 };
 
-// Makes the bench's own movies in `folder` (reused when there), with the twins of the
-// colour-tagged ones; empty when one could not be made.
+// Makes the bench's own movies in `folder` (reused when there); empty when one could not
+// be made.
 std::vector<Movie> makeMovies(const std::string &folder);
+
+// Reads the movie's colour tags into its colour steps and, where it needs them, makes
+// its BT.709 twin in `folder` (reused when there). False when the twin could not be made.
+bool manageColours(Movie &movie, const std::string &folder);
+
+// Movies made alike but for their length, by their place among the made movies: memory
+// that grows with the frame count shows in their peaks at once.
+struct Lengths
+{
+    size_t shorter;
+    size_t longer;
+};
+std::vector<Lengths> moviesOfTwoLengths();
 
 // Every job, our outputs under `ours` and the command line's under `ref`. `managed`: the
 // movie's colour steps, "" for none.

@@ -18,6 +18,15 @@ const std::vector<std::string> kPortraitHevc{"-c:v", "libx265", "-x265-params", 
                                              "-preset", "fast", "-pix_fmt", "yuv420p"};
 const std::vector<std::string> kAac{"-c:a", "aac"};
 const std::vector<std::string> kAvc{"-c:v", "libx264", "-preset", "fast", "-pix_fmt", "yuv420p"};
+const std::vector<std::string> kLpcmMono{"-c:a", "pcm_s16le", "-ac", "1"};
+// Frames alternately 1/30 and 1/24 s apart in a 1/600 time base, as phones time them.
+const char kPhoneTiming[] = ",settb=1/600,setpts=floor(N/2)*45+mod(N\\,2)*20";
+// B-frames make the muxer write edit lists; the copy adds a second timecode track.
+const std::vector<std::string> kPhoneRemux{"-map", "0:v", "-map", "0:a", "-map", "0:d", "-map", "0:d", "-c", "copy",
+                                           "-video_track_timescale", "600"};
+// Tags as phones write for Display P3.
+const std::vector<std::string> kDisplayP3Tags{"-color_primaries", "smpte432", "-color_trc", "bt709", "-colorspace",
+                                              "smpte170m", "-color_range", "pc"};
 
 // Noise survives coding only at a phone's high bitrates, not at the encoders' defaults.
 std::vector<std::string> withQuality(std::vector<std::string> video, int crf)
@@ -99,14 +108,28 @@ bool makeTexturedStillMovie(const std::string &path, int seconds)
     return makeMovieFrom(path, source, seconds, kPortraitHevc, {}, "90");
 }
 
+namespace {
+
+std::string noisyStillGraph(int seconds)
+{
+    return "mandelbrot=size=1920x1440:rate=30,trim=end_frame=1,noise=alls=10:allf=u,"
+           "loop=loop=-1:size=1,setpts=N/30/TB[background];testsrc2=size=240x240:rate=30[subject];"
+           "[background][subject]overlay=x=t*400:y=500,noise=alls=6:allf=t,trim=duration="
+           + std::to_string(seconds);
+}
+
+// Phone-like timing, sound and tracks: variable frame times, LPCM mono, timecode tracks.
+std::vector<std::string> phoneVideo(const std::vector<std::string> &video)
+{
+    return withArguments(video,
+                         {"-fps_mode", "passthrough", "-video_track_timescale", "600", "-timecode", "00:00:00:00"});
+}
+
+} // namespace
+
 bool makeNoisyStillMovie(const std::string &path, int seconds)
 {
-    const std::string source =
-        "mandelbrot=size=1920x1440:rate=30,trim=end_frame=1,noise=alls=10:allf=u,"
-        "loop=loop=-1:size=1,setpts=N/30/TB[background];testsrc2=size=240x240:rate=30[subject];"
-        "[background][subject]overlay=x=t*400:y=500,noise=alls=6:allf=t,trim=duration="
-        + std::to_string(seconds);
-    return makeMovieFrom(path, source, seconds, withQuality(kPortraitHevc, 20), kAac, "90");
+    return makeMovieFrom(path, noisyStillGraph(seconds), seconds, withQuality(kPortraitHevc, 20), kAac, "90");
 }
 
 bool makeDarkNoisyMovie(const std::string &path, int seconds)
@@ -140,25 +163,24 @@ bool makeNoisyBarsMovie(const std::string &path, int seconds)
 
 bool makePhoneLikeMovie(const std::string &path, int seconds)
 {
-    // Frames alternately 1/30 and 1/24 s apart.
-    const std::string source = "testsrc2=size=1920x1440:rate=30:duration=" + std::to_string(seconds)
-                               + ",noise=alls=12:allf=t,settb=1/600,setpts=floor(N/2)*45+mod(N\\,2)*20";
-    const std::vector<std::string> video = withArguments(
-        kPortraitHevc, {"-fps_mode", "passthrough", "-video_track_timescale", "600", "-timecode", "00:00:00:00"});
-    // B-frames make the muxer write edit lists; the copy adds the second timecode track.
-    return makeMovieFrom(path, source, seconds, video, {"-c:a", "pcm_s16le", "-ac", "1"}, "90",
-                         {"-map", "0:v", "-map", "0:a", "-map", "0:d", "-map", "0:d", "-c", "copy",
-                          "-video_track_timescale", "600"});
+    const std::string source =
+        "testsrc2=size=1920x1440:rate=30:duration=" + std::to_string(seconds) + ",noise=alls=12:allf=t" + kPhoneTiming;
+    return makeMovieFrom(path, source, seconds, phoneVideo(kPortraitHevc), kLpcmMono, "90", kPhoneRemux);
+}
+
+bool makeRecordedLikePhoneMovie(const std::string &path, int seconds)
+{
+    // Coded in full range, as the tags say.
+    const std::string source = noisyStillGraph(seconds) + ",scale=out_range=pc" + kPhoneTiming;
+    const std::vector<std::string> video = withArguments(phoneVideo(withQuality(kPortraitHevc, 20)), kDisplayP3Tags);
+    return makeMovieFrom(path, source, seconds, video, kLpcmMono, "90", kPhoneRemux);
 }
 
 bool makeDisplayP3Movie(const std::string &path, int seconds)
 {
     const std::string source =
         "testsrc2=size=1920x1440:rate=30:duration=" + std::to_string(seconds) + ",noise=alls=8:allf=t";
-    const std::vector<std::string> video =
-        withArguments(kPortraitHevc, {"-color_primaries", "smpte432", "-color_trc", "bt709", "-colorspace",
-                                      "smpte170m", "-color_range", "pc"});
-    return makeMovieFrom(path, source, seconds, video, kAac, "90");
+    return makeMovieFrom(path, source, seconds, withArguments(kPortraitHevc, kDisplayP3Tags), kAac, "90");
 }
 
 bool makeHlgMovie(const std::string &path, int seconds)
@@ -173,37 +195,71 @@ bool makeHlgMovie(const std::string &path, int seconds)
 
 namespace {
 
-// The stream's and its first picture's colour tags, as a decoder reads them.
-bool readsAsBt709(const std::string &path)
+// Values of the first video stream's entries, ffprobe's names, one each; frame entries
+// are its first picture's, as a decoder reads them.
+std::vector<std::string> probed(const std::string &path, const std::string &entries)
 {
     std::string output;
     const RunFigures run = runCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-read_intervals", "%+#1",
-                                       "-show_entries",
-                                       "stream=color_primaries,color_transfer,color_space:"
-                                       "frame=color_primaries,color_transfer,color_space",
-                                       "-of", "default=nw=1:nk=1", path},
+                                       "-show_entries", entries, "-of", "default=nw=1:nk=1", path},
                                       &output);
-    size_t tags = 0;
-    for (size_t start = 0, end = 0; run.ok && start < output.size(); start = end + 1, ++tags) {
+    std::vector<std::string> values;
+    for (size_t start = 0, end = 0; run.ok && start < output.size(); start = end + 1) {
         end = std::min(output.find('\n', start), output.size());
-        if (output.compare(start, end - start, "bt709") != 0)
-            return false;
+        values.push_back(output.substr(start, end - start));
     }
-    return tags == 6;
+    return values;
+}
+
+bool anyOf(const std::vector<std::string> &values, const std::vector<std::string> &wanted)
+{
+    return std::find_first_of(values.begin(), values.end(), wanted.begin(), wanted.end()) != values.end();
+}
+
+const char kColourTags[] = "stream=color_primaries,color_transfer,color_space:"
+                           "frame=color_primaries,color_transfer,color_space";
+
+bool readsAsBt709(const std::string &path)
+{
+    const std::vector<std::string> tags = probed(path, kColourTags);
+    return tags.size() == 6 && std::count(tags.begin(), tags.end(), "bt709") == 6;
+}
+
+// What rewrites the colour tags in the coded stream; "" for a codec without one.
+std::string bt709Tagging(const std::string &path)
+{
+    const std::string tags = "colour_primaries=1:transfer_characteristics=1:matrix_coefficients=1";
+    const std::vector<std::string> codec = probed(path, "stream=codec_name");
+    if (codec.empty())
+        return "";
+    if (codec[0] == "h264")
+        return "h264_metadata=" + tags;
+    // The prefix SEIs go too: an HLG stream names its transfer there again, and a decoder
+    // prefers that to the parameter sets.
+    return codec[0] == "hevc" ? "hevc_metadata=" + tags + ",filter_units=remove_types=39" : "";
 }
 
 } // namespace
+
+std::string colourSteps(const std::string &path)
+{
+    const std::vector<std::string> tags = probed(path, kColourTags);
+    if (anyOf(tags, {"arib-std-b67", "smpte2084"}))
+        return "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=709,tonemap=tonemap=hable:desat=0,zscale=t=709:m=gbr,"
+               "format=gbrp";
+    if (anyOf(tags, {"smpte431", "smpte432", "bt2020"}))
+        return "zscale=p=709:t=709:m=gbr,format=gbrp";
+    return "";
+}
 
 bool makeBt709Twin(const std::string &tagged, const std::string &twin)
 {
     struct stat info {};
     if (stat(twin.c_str(), &info) == 0 && info.st_size > 0)
         return readsAsBt709(twin);
-    // The prefix SEIs go too: an HLG stream names its transfer there again, and a decoder
-    // prefers that to the parameter sets.
-    return ffmpeg({"-i", tagged, "-map", "0", "-c", "copy", "-bsf:v",
-                   "hevc_metadata=colour_primaries=1:transfer_characteristics=1:matrix_coefficients=1,"
-                   "filter_units=remove_types=39",
-                   "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709", twin})
+    const std::string tagging = bt709Tagging(tagged);
+    return !tagging.empty()
+           && ffmpeg({"-i", tagged, "-map", "0", "-c", "copy", "-bsf:v", tagging, "-color_primaries", "bt709",
+                      "-color_trc", "bt709", "-colorspace", "bt709", twin})
            && readsAsBt709(twin);
 }

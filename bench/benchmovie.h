@@ -49,6 +49,12 @@ bool makeNoisyBarsMovie(const std::string &path, int seconds);
 // HEVC, shown portrait.
 bool makePhoneLikeMovie(const std::string &path, int seconds);
 
+// Recorded as a phone records a Live Photo: a still background with sensor noise and a
+// moving subject, variable frame times in a 1/600 time base, 16-bit LPCM mono sound,
+// timed-metadata (timecode) tracks and edit lists, tagged Display P3 in full range;
+// HEVC, shown portrait.
+bool makeRecordedLikePhoneMovie(const std::string &path, int seconds);
+
 // Colourful, tagged as phones tag Display P3: primaries smpte432, transfer bt709,
 // matrix smpte170m, full range; HEVC with sound, shown portrait.
 bool makeDisplayP3Movie(const std::string &path, int seconds);
@@ -57,7 +63,13 @@ bool makeDisplayP3Movie(const std::string &path, int seconds);
 // with sound, shown portrait.
 bool makeHlgMovie(const std::string &path, int seconds);
 
+// The ffmpeg tool's steps that show the movie's colours in sRGB, as its tags ask: tone
+// mapping for an HDR transfer, a change of primaries for wider ones; "" where none are
+// needed.
+std::string colourSteps(const std::string &path);
+
 // The same coded pictures as `tagged`, tagged BT.709 in the stream and the container, so
 // timing both shows what converting the colours costs. Keeps an existing twin; false
-// when the twin does not read as BT.709.
+// when the twin does not read as BT.709 or the codec's tags cannot be rewritten (H.264
+// and HEVC can).
 bool makeBt709Twin(const std::string &tagged, const std::string &twin);

@@ -14,6 +14,10 @@
 // "floor" is the plain decode over the command line's job: a job that decodes every
 // frame with FFmpeg's decoders goes no lower. Where the yardstick is a decode, the
 // command line's job runs once per movie, for its output and its memory.
+// Under each GIF job at 10 fps come the other GIF makers' rows (gifreferences.h): gifski
+// at quality 70 and 90, gifsicle -O3 over ours, where bench/setup-references set them up.
+// A movie's colour management, the command line's and the quality figures' alike, is
+// read from its own tags, so a given P3 or HLG movie is compared in sRGB as we show it.
 // Movies tagged with wider colours or HDR get two colour figures: the mean difference,
 // in % of full scale, of our first picture from the source's first with the command
 // line's colour management, and the CPU seconds of each job over its CPU seconds on a
@@ -24,9 +28,9 @@
 //
 // --only runs the jobs whose name starts with JOB (for example "PNG"); --movie the
 // made movies whose kind starts with KIND ("portrait", "landscape", "10-bit", "smooth",
-// "still", "noisy", "dark", "screen", "phone", "P3", "HLG").
+// "still", "noisy", "dark", "screen", "phone", "P3", "HLG", "recorded").
 //
-// Without an input it makes fourteen movies (kept in the output folder and reused): a 3 s
+// Without an input it makes sixteen movies (kept in the output folder and reused): a 3 s
 // portrait HEVC with sound, a 3 s landscape H.264, a 3 s 10-bit HEVC turned 270 degrees,
 // a 10 s portrait HEVC, whose peak memory is set against the 3 s one's, a 3 s portrait
 // HEVC of smooth gradients, as phones mostly record, a 3 s portrait HEVC where only a
@@ -36,10 +40,13 @@
 // screen-like recording of flat colours and text, and noisy bars at 60 fps coded
 // 1080x1920; then one laid out like a real phone movie (variable frame times in a 1/600
 // time base, LPCM mono sound, timed-metadata tracks, edit lists), and two tagged as
-// phones tag Display P3 and HLG, with their BT.709 twins. The others are 30 fps, coded
-// 1920x1440. Both sides' outputs stay in the output folder, and each row shows their
-// sizes. The command line gets the same colour management as we do, and the quality
-// figures compare with the managed source.
+// phones tag Display P3 and HLG, with their BT.709 twins; last, one recorded as a phone
+// records (sensor noise on a still background, a moving subject, variable frame times,
+// LPCM mono, timecode tracks, edit lists, Display P3 tags) at 3 s and at 30 s, whose GIFs'
+// peak memory is set against each other. The others are 30 fps, coded 1920x1440. Both
+// sides' outputs stay in the output folder, and each row shows their sizes. The command
+// line gets the same colour management as we do, and the quality figures compare with
+// the managed source.
 
 #include <algorithm>
 #include <array>
@@ -57,6 +64,7 @@
 #include "benchmovie.h"
 #include "benchprocess.h"
 #include "benchquality.h"
+#include "gifreferences.h"
 #include "libraryrun.h"
 #include "mmc.h"
 #include "neededdecode.h"
@@ -442,6 +450,10 @@ void printRow(const Job &job, const Movie &movie, const Outcome &outcome, bool &
                 qualityColumn(job, judged.theirs).c_str(), judged.framesOk ? "ok" : "BAD",
                 colourText(job, movie).c_str(), colourCpu.c_str(), target.c_str());
     std::fflush(stdout);
+    if (job.format == "gif" && job.rate)
+        printGifReferences(job, movie,
+                           {ourSize, judged.ours.figure.summary, judged.ours.psnr.summary, outcome.ourSeconds,
+                            outcome.ourCpuSeconds});
 }
 
 // What the needed decode of a job at `rate` decodes, so that its time reads against
@@ -477,7 +489,8 @@ bool benchMovie(const Options &options, const Movie &movie, int index, Results &
     int neededRate = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
         const Job &job = jobs[i];
-        if (job.name.compare(0, options.only.size(), options.only) != 0)
+        if (job.name.compare(0, options.only.size(), options.only) != 0
+            || job.name.compare(0, movie.jobs.size(), movie.jobs) != 0)
             continue;
         if (job.rate && job.rate != neededRate)
             printNeeded(movie, neededRate = job.rate);
@@ -492,15 +505,16 @@ bool benchMovie(const Options &options, const Movie &movie, int index, Results &
     return allOk;
 }
 
-// Peak memory of the short and the long portrait movie side by side: memory that grows
+// Peak memory of a short and a long movie made alike side by side: memory that grows
 // with the frame count shows here at once.
-void printGrowth(const Results &shortRun, const Results &longRun)
+void printGrowth(const Movie &shorter, const Results &shortRun, const Movie &longer, const Results &longRun)
 {
-    std::printf("\npeak memory, 3 s -> 10 s portrait movie (MB)\n%-17s %15s %15s\n", "job", "ours", "ffmpeg");
+    std::printf("\npeak memory (MB), %s\n -> %s\n%-19s %15s %15s\n", shorter.kind.c_str(), longer.kind.c_str(), "job",
+                "ours", "ffmpeg");
     for (const auto &[name, outcome] : shortRun)
         for (const auto &[longName, longOutcome] : longRun)
             if (name == longName && outcome.ok && longOutcome.ok)
-                std::printf("%-17s %6.0f -> %5.0f %6.0f -> %5.0f\n", name.c_str(), outcome.ourPeakMb,
+                std::printf("%-19s %6.0f -> %5.0f %6.0f -> %5.0f\n", name.c_str(), outcome.ourPeakMb,
                             longOutcome.ourPeakMb, outcome.refPeakMb, longOutcome.refPeakMb);
 }
 
@@ -516,15 +530,18 @@ void printUsage(FILE *to, const char *program)
 {
     std::fprintf(to,
                  "usage: %s [--runs PAIRS] [--out FOLDER] [--only JOB] [--movie KIND] [input-movie]\n"
-                 "Times our conversions against the ffmpeg tool's decode of the movie (GIF at 10 fps,\n"
-                 "JPEG stills) or against its same job (the others), in PAIRS pairs (3), and checks\n"
-                 "memory, size, quality, first, middle and last frames, and on colour-tagged movies the\n"
-                 "time over a BT.709-tagged twin.\n"
+                 "Times our conversions against a decode of the movie (GIF at 10 fps: what it needs;\n"
+                 "JPEG stills: every picture) or against the ffmpeg tool's same job (the others), in\n"
+                 "PAIRS pairs (3), in wall and CPU seconds, and checks memory, size, quality, first,\n"
+                 "middle and last frames, and on colour-tagged movies the time over a BT.709-tagged\n"
+                 "twin. GIFs at 10 fps are set beside gifski's and gifsicle's where\n"
+                 "bench/setup-references set them up.\n"
                  "  --out FOLDER  where movies and outputs go (codec-bench); made movies are reused\n"
-                 "  --only JOB    only the jobs whose name starts with JOB (\"GIF\", \"WebP\", \"JPEG\", \"PNG\")\n"
+                 "  --only JOB    only the jobs whose name starts with JOB (\"GIF\", \"GIF, 10 fps\", \"WebP\",\n"
+                 "                \"JPEG\", \"PNG\")\n"
                  "  --movie KIND  only the made movies whose kind starts with KIND (\"portrait\", \"landscape\",\n"
                  "                \"10-bit\", \"smooth\", \"still\", \"noisy\", \"dark\", \"screen\", \"phone\",\n"
-                 "                \"P3\", \"HLG\")\n"
+                 "                \"P3\", \"HLG\", \"recorded\")\n"
                  "  input-movie   this movie in place of the made ones\n",
                  program);
 }
@@ -551,14 +568,20 @@ int main(int argc, char **argv)
     for (size_t i = 0; allOk && i < movies.size(); ++i) {
         if (movies[i].kind.compare(0, options.kind.size(), options.kind) != 0)
             continue;
-        allOk = probe(movies[i]) && benchMovie(options, movies[i], int(i), results[i], verdicts);
+        allOk = probe(movies[i]);
+        if (allOk && !manageColours(movies[i], options.folder)) {
+            std::printf("\n%s: no BT.709 twin could be made, no colour CPU figure\n", movies[i].path.c_str());
+            movies[i].twin.clear();
+        }
+        allOk = allOk && benchMovie(options, movies[i], int(i), results[i], verdicts);
     }
     if (!allOk) {
         std::fprintf(stderr, "a movie could not be made, read or converted\n");
         return 1;
     }
     if (options.input.empty())
-        printGrowth(results[0], results[3]);
+        for (const Lengths &pair : moviesOfTwoLengths())
+            printGrowth(movies[pair.shorter], results[pair.shorter], movies[pair.longer], results[pair.longer]);
     std::printf("\ntargets %s\nfirst, middle and last frames %s\n", verdicts.targetsMet ? "met" : "MISSED",
                 verdicts.framesOk ? "match" : "DIFFER");
     printLoad("at the end");
