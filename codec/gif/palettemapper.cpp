@@ -57,10 +57,13 @@ size_t answerSlot(uint32_t colour)
                   | ((low >> 8) & 3) << 2 | (low & 3));
 }
 
-// Quarters of each pixel's error that are spread. All of it carried sensor noise and
-// specks across flat areas; on the bench's noisy, phone-like and smooth movies three
-// quarters made the GIFs 3-7 % smaller with a higher SSIM at 480 px and full size.
-constexpr int16_t kErrorSpread = 3;
+// Quarters of each pixel's error that are spread. Noise dithers on its own, and spread
+// error carried it, and specks of far colours, across flat and bright areas, while a
+// clip's palette is dense enough that gradients keep their steps with little of it. On
+// the bench's movies at 480 px and full size, one quarter made the GIFs 2-5 % smaller
+// than three did, at the same SSIM on smooth gradients and a higher one on noisy and
+// phone-like movies; none at all saved only a few tenths of a percent more.
+constexpr int16_t kErrorSpread = 1;
 
 } // namespace
 

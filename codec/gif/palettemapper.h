@@ -14,7 +14,7 @@ extern "C" {
 }
 
 // Maps BGRA frames onto a fixed 256-colour palette with Sierra-2-4A error diffusion of
-// three quarters of each error.
+// a quarter of each error.
 // The colour cube is cut into cells, each listing the few palette entries that can be
 // nearest to a colour inside it, so the exact nearest colour costs a handful of
 // comparisons on noisy footage as on flat colour. Each answer is kept per colour, as a

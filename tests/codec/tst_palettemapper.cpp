@@ -27,7 +27,7 @@ uint8_t *pixelAt(const AVFrame *frame, int x, int y)
     return frame->data[0] + y * frame->linesize[0] + x * 4;
 }
 
-// Sierra-2-4A of three quarters of each error onto the nearest opaque entry (the first
+// Sierra-2-4A of a quarter of each error onto the nearest opaque entry (the first
 // on a tie), written plainly.
 std::vector<uint8_t> plainDiffusion(const AVFrame *picture, const AVFrame *palette)
 {
@@ -62,12 +62,26 @@ std::vector<uint8_t> plainDiffusion(const AVFrame *picture, const AVFrame *palet
             }
             indices.push_back(uint8_t(best));
             const uint8_t *chosen = pixelAt(palette, best % 16, best / 16);
-            const int error[3] = {(pixel[0] - chosen[0]) * 3 / 4, (pixel[1] - chosen[1]) * 3 / 4,
-                                  (pixel[2] - chosen[2]) * 3 / 4};
+            const int error[3] = {(pixel[0] - chosen[0]) / 4, (pixel[1] - chosen[1]) / 4, (pixel[2] - chosen[2]) / 4};
             spread(x + 1, y, error, 2);
             spread(x - 1, y + 1, error, 1);
             spread(x, y + 1, error, 1);
         }
+    return indices;
+}
+
+// Maps a whole picture in one band.
+std::vector<uint8_t> mapped(const PaletteMapper &mapper, const AVFrame *picture)
+{
+    AVFrame *pal8 = av_frame_alloc();
+    PaletteMapper::Picture mapping;
+    std::vector<uint8_t> indices;
+    if (mapper.start(mapping, picture->width, picture->height, picture, pal8) && mapper.addRows(mapping, picture)
+        && mapper.finish(mapping))
+        for (int y = 0; y < picture->height; ++y)
+            indices.insert(indices.end(), pal8->data[0] + y * pal8->linesize[0],
+                           pal8->data[0] + y * pal8->linesize[0] + picture->width);
+    av_frame_free(&pal8);
     return indices;
 }
 
@@ -129,6 +143,48 @@ private slots:
                 av_frame_free(&pal8);
             }
         }
+        av_frame_free(&picture);
+        av_frame_free(&palette);
+    }
+
+    // A white surface a few levels off white, among pale entries of other hues, stays
+    // white: spread error once built up into specks of pale cyan and blue on it.
+    void flatBrightAreaGetsNoSpecks_data()
+    {
+        QTest::addColumn<int>("red");
+        QTest::addColumn<int>("green");
+        QTest::addColumn<int>("blue");
+        QTest::newRow("cool white") << 244 << 250 << 250;
+        QTest::newRow("bluish white") << 247 << 247 << 250;
+        QTest::newRow("warm white") << 250 << 250 << 246;
+    }
+    void flatBrightAreaGetsNoSpecks()
+    {
+        QFETCH(int, red);
+        QFETCH(int, green);
+        QFETCH(int, blue);
+        AVFrame *palette = bgraFrame(16, 16);
+        const int pale[][3] = {{255, 255, 255}, {238, 236, 230}, {226, 248, 252}, {236, 238, 255}}; // red, green, blue
+        for (int i = 0; i < 256; ++i) {
+            uint8_t *entry = pixelAt(palette, i % 16, i / 16);
+            for (int c = 0; c < 3; ++c)
+                entry[c] = uint8_t(i < 4 ? pale[i][2 - c] : i / 3 + c * 10); // the others dark
+            entry[3] = i < 255 ? 0xFF : 0;
+        }
+        AVFrame *picture = bgraFrame(64, 16);
+        for (int y = 0; y < picture->height; ++y)
+            for (int x = 0; x < picture->width; ++x) {
+                uint8_t *p = pixelAt(picture, x, y);
+                p[0] = uint8_t(blue);
+                p[1] = uint8_t(green);
+                p[2] = uint8_t(red);
+                p[3] = 0xFF;
+            }
+        PaletteMapper mapper;
+        QVERIFY(mapper.setPalette(palette));
+        const std::vector<uint8_t> indices = mapped(mapper, picture);
+        QCOMPARE(indices.size(), size_t(64 * 16));
+        QCOMPARE(size_t(std::count(indices.begin(), indices.end(), 0)), indices.size());
         av_frame_free(&picture);
         av_frame_free(&palette);
     }
