@@ -247,7 +247,10 @@ const char *MediaInfo::tag(const std::string &key)
 bool MediaInfo::reopenForGrab()
 {
     m_source = std::make_unique<MediaSource>();
-    return m_source->open(m_path, &m_cancel);
+    if (!m_source->open(m_path, &m_cancel))
+        return false;
+    m_source->boundReads();
+    return true;
 }
 
 unsigned char *MediaInfo::grabBmp(uint64_t t, uint32_t width, uint32_t height)
@@ -255,6 +258,8 @@ unsigned char *MediaInfo::grabBmp(uint64_t t, uint32_t width, uint32_t height)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_source || !m_source->hasVideo() || !m_source->openDecoder())
         return nullptr;
+    // One picture reads the file once at most, however its sample table sends the reader about.
+    m_source->boundReads();
     if ((t > 0 || m_decodedSinceOpen) && !m_source->seek(t) && !(reopenForGrab() && m_source->openDecoder()))
         return nullptr;
     m_decodedSinceOpen = true;

@@ -67,10 +67,21 @@ MediaSource::~MediaSource()
     avformat_close_input(&m_format);
 }
 
+// Called before every read of the file, and for every packet while the streams are probed.
 int MediaSource::interrupted(void *opaque)
 {
-    const auto *self = static_cast<const MediaSource *>(opaque);
-    return LibraryState::abortRequested() || (self->m_cancel && self->m_cancel->load());
+    auto *self = static_cast<MediaSource *>(opaque);
+    return self->cancelled() || !self->m_reads.spend();
+}
+
+bool MediaSource::cancelled() const
+{
+    return LibraryState::abortRequested() || (m_cancel && m_cancel->load());
+}
+
+void MediaSource::boundReads()
+{
+    m_reads.allowFor(m_path);
 }
 
 bool MediaSource::open(const std::string &path, const std::atomic<bool> *cancel)
@@ -88,6 +99,7 @@ bool MediaSource::open(const std::string &path, const std::atomic<bool> *cancel)
     if (!m_format)
         return false;
     m_format->interrupt_callback = {&MediaSource::interrupted, this};
+    boundReads();
     AVDictionary *options = nullptr;
     // A '%' in a still's name is part of the name, not a sequence pattern.
     av_dict_set(&options, "pattern_type", "none", 0);
@@ -97,8 +109,10 @@ bool MediaSource::open(const std::string &path, const std::atomic<bool> *cancel)
     av_dict_free(&options);
     if (opened < 0)
         return false; // avformat_open_input freed the context
-    if (avformat_find_stream_info(m_format, nullptr) < 0)
+    // A reader stopped for its reads takes what it found for the streams: not enough.
+    if (avformat_find_stream_info(m_format, nullptr) < 0 || m_reads.overdrawn())
         return false;
+    m_reads.lift();
     for (unsigned i = 0; i < m_format->nb_streams; ++i) {
         const AVStream *stream = m_format->streams[i];
         if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
@@ -263,7 +277,7 @@ int MediaSource::decodeNext(AVFrame *frame)
         if (read < 0) {
             if (read != AVERROR_EOF && m_format->pb && m_format->pb->error < 0)
                 return m_format->pb->error;
-            if (interrupted(this))
+            if (cancelled())
                 return AVERROR_EXIT;
             m_inputEnded = true;
             avcodec_send_packet(m_decoder, nullptr);
@@ -356,7 +370,7 @@ std::vector<int64_t> MediaSource::packetFrameTimes() const
     AVPacket *packet = av_packet_alloc();
     bool trusted = packet && m_videoIndex < static_cast<int>(reader->nb_streams);
     int read = 0;
-    while (trusted && (read = av_read_frame(reader, packet)) >= 0) {
+    while (trusted && !cancelled() && (read = av_read_frame(reader, packet)) >= 0) {
         // A frame the decoder drops, or stamps with a guess, would not be the one counted.
         if (packet->stream_index == m_videoIndex) {
             trusted = packet->pts != AV_NOPTS_VALUE && !(packet->flags & (AV_PKT_FLAG_DISCARD | AV_PKT_FLAG_CORRUPT));

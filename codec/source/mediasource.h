@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "source/framesource.h"
+#include "source/readbudget.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -43,7 +44,11 @@ public:
     MediaSource &operator=(const MediaSource &) = delete;
 
     // cancel, when given, aborts blocking opens and reads as the global abort flag does.
+    // The open's reads are bounded by the file's size; later reads are not.
     bool open(const std::string &path, const std::atomic<bool> *cancel);
+    // Bounds the reads from now on as the open's are: for work that reads the file once,
+    // such as seeking to one picture and decoding it.
+    void boundReads();
 
     // Null for an animated WebP.
     AVFormatContext *format() const { return m_format; }
@@ -82,6 +87,7 @@ public:
 
 private:
     static int interrupted(void *opaque);
+    bool cancelled() const;
     int decodeNext(AVFrame *frame);
     int64_t timeUs(int64_t pts) const;
     int64_t shownEndUs() const;
@@ -93,6 +99,7 @@ private:
     AVPacket *m_packet = nullptr;
     std::unique_ptr<WebpAnimation> m_webp;
     const std::atomic<bool> *m_cancel = nullptr;
+    ReadBudget m_reads;
     std::string m_path;
     std::vector<int64_t> m_wantedTimes;
     int m_videoIndex = -1;

@@ -66,6 +66,50 @@ QByteArray withSampleCount(const QByteArray &movie, quint32 count)
     return bytes;
 }
 
+// The movie with one box of its first track's sample table given a new payload; the boxes
+// around it grow or shrink with it.
+QByteArray withTable(const QByteArray &movie, const char *table, const QByteArray &payload)
+{
+    QVector<MovieBoxes::Box> outer;
+    MovieBoxes::Box box;
+    box.size = movie.size();
+    box.header = 0;
+    for (const char *type : {"moov", "trak", "mdia", "minf", "stbl", table}) {
+        outer.append(box);
+        box = MovieBoxes::child(movie, box, type);
+    }
+    const QByteArray replacement = MovieBoxes::box(table, payload);
+    QByteArray bytes = movie;
+    bytes.replace(int(box.offset), int(box.size), replacement);
+    for (const MovieBoxes::Box &parent : outer.mid(1))
+        bytes.replace(int(parent.offset), 4, MovieBoxes::be32(quint32(parent.size + replacement.size() - box.size)));
+    return bytes;
+}
+
+// The movie with its first track made of count one-byte samples, one to a chunk, the chunks
+// taking turns between two places far apart, all within a few milliseconds: every sample
+// sends the reader back or forth and refills its buffer, as a damaged chunk table does.
+QByteArray withScatteredSamples(const QByteArray &movie, quint32 count)
+{
+    const auto be32 = &MovieBoxes::be32;
+    const QByteArray oneEntry = be32(0) + be32(1);
+    QByteArray bytes = withTable(movie, "stts", oneEntry + be32(count) + be32(1));
+    bytes = withTable(bytes, "stsc", oneEntry + be32(1) + be32(1) + be32(1));
+    bytes = withTable(bytes, "stsz", be32(0) + be32(1) + be32(count));
+    const quint32 far = quint32(bytes.size() / 2);
+    QByteArray offsets = be32(0) + be32(count);
+    for (quint32 i = 0; i < count; ++i)
+        offsets += be32(i % 2 ? far : 8);
+    bytes = withTable(bytes, "stco", offsets);
+    MovieBoxes::Box mdhd;
+    mdhd.size = bytes.size();
+    mdhd.header = 0;
+    for (const char *type : {"moov", "trak", "mdia", "mdhd"})
+        mdhd = MovieBoxes::child(bytes, mdhd, type);
+    bytes.replace(int(mdhd.payload() + 12), 4, be32(1000000));
+    return bytes;
+}
+
 // The grabbed frame as an image; the BMP's own header gives its length.
 QImage grab(MMC_Handle h, quint64 t, quint32 width, quint32 height, QByteArray *raw = nullptr)
 {
@@ -323,6 +367,8 @@ private slots:
         QTest::newRow("box larger than file") << hugeBox << true;
         // Seeking to a frame walked three million samples: a minute for a thumbnail.
         QTest::newRow("more samples than bytes") << withSampleCount(fileBytes(m_live), 3000000) << true;
+        // Opening it went back and forth across the file for each of its samples.
+        QTest::newRow("samples scattered") << withScatteredSamples(fileBytes(m_live), 20000) << true;
     }
 
     void failsOnBrokenInputs()
