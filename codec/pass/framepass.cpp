@@ -98,7 +98,8 @@ void FramePass::decodeShownFramesOnly()
     m_shownFramesChosen = true;
     const std::vector<int64_t> times = file->packetFrameTimes();
     if (!times.empty())
-        file->decodeOnly(ShownFrames::choose(times, PassClock(m_rangeStart, m_rangeLength), m_chains.rateChain()));
+        file->decodeOnly(
+            ShownFrames::choose(times, PassClock(m_rangeStart, m_rangeLength), m_chains.rateChain(), m_cancel));
 }
 
 bool FramePass::convertPicture(std::unique_ptr<FrameFilter> &converter, const std::string &chain, AVPixelFormat format,

@@ -25,7 +25,7 @@ bool makeStandIn(AVFrame *frame, uint32_t number, int64_t time)
 } // namespace
 
 std::vector<int64_t> ShownFrames::choose(const std::vector<int64_t> &times, PassClock clock,
-                                         const std::string &rateChain)
+                                         const std::string &rateChain, const std::atomic<bool> &cancel)
 {
     VideoParams params;
     params.width = kStandInWidth;
@@ -49,6 +49,9 @@ std::vector<int64_t> ShownFrames::choose(const std::vector<int64_t> &times, Pass
         }
     };
     for (size_t i = 0; i < times.size(); ++i) {
+        // A long movie has tens of thousands of frames to pass through the filter.
+        if (cancel.load())
+            return {};
         int64_t passTime = 0;
         // Without the frames' own ends the pass may end later than the one it stands in
         // for: a frame chosen for past its end is decoded, never shown.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ class ShownFrames
 {
 public:
     // times: every source frame's time in presentation order; clock: the pass's range.
-    // The times of the frames shown, in order; empty on failure.
-    static std::vector<int64_t> choose(const std::vector<int64_t> &times, PassClock clock, const std::string &rateChain);
+    // The times of the frames shown, in order; empty on failure or once cancel is set.
+    static std::vector<int64_t> choose(const std::vector<int64_t> &times, PassClock clock, const std::string &rateChain,
+                                       const std::atomic<bool> &cancel);
 };

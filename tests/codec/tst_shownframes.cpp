@@ -15,6 +15,7 @@ extern "C" {
 namespace {
 
 constexpr char kRate[] = "fps=10";
+const std::atomic<bool> kRunning{false};
 
 struct Decoded
 {
@@ -40,7 +41,7 @@ Decoded decodeAtTenPerSecond(const QString &path, uint64_t start, uint64_t lengt
     if (!source.open(path.toStdString(), nullptr) || !source.openDecoder())
         return decoded;
     if (onlyShown)
-        source.decodeOnly(ShownFrames::choose(source.packetFrameTimes(), PassClock(start, length), kRate));
+        source.decodeOnly(ShownFrames::choose(source.packetFrameTimes(), PassClock(start, length), kRate, kRunning));
     FrameFilter filter(1);
     FramePtr frame(av_frame_alloc());
     FramePtr shown(av_frame_alloc());
@@ -125,6 +126,17 @@ private slots:
             QVERIFY2(shown.framesDecoded < every.framesDecoded, qPrintable(QString::number(shown.framesDecoded)));
         else
             QCOMPARE(shown.framesDecoded, every.framesDecoded);
+    }
+
+    // A job cancelled while the frames are chosen stops there and chooses none.
+    void cancelledChoiceChoosesNone()
+    {
+        std::vector<int64_t> times(1000);
+        for (size_t i = 0; i < times.size(); ++i)
+            times[i] = int64_t(i) * 33333;
+        QVERIFY(!ShownFrames::choose(times, PassClock(0, 0), kRate, kRunning).empty());
+        const std::atomic<bool> cancelled{true};
+        QVERIFY(ShownFrames::choose(times, PassClock(0, 0), kRate, cancelled).empty());
     }
 
 private:
