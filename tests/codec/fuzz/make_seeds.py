@@ -39,6 +39,31 @@ def damaged(data, path, offset, value):
     return bytes(copy)
 
 
+def with_table(data, path, payload):
+    """The movie with the box at the end of path given a new payload; the boxes around it
+    grow or shrink with it."""
+    begin, end = find(data, path)
+    grown = len(payload) - (end - begin)
+    copy = bytearray(data[:begin] + payload + data[end:])
+    for depth in range(1, len(path) + 1):
+        at = find(data, path[:depth])[0] - 8
+        struct.pack_into('>I', copy, at, struct.unpack_from('>I', data, at)[0] + grown)
+    return bytes(copy)
+
+
+def scattered(data, stbl, count):
+    """The movie's samples made count of one byte each, one to a chunk, the chunks taking
+    turns between two places far apart: each sample sends the reader back or forth."""
+    one = struct.pack('>II', 0, 1)
+    data = with_table(data, stbl + [b'stts'], one + struct.pack('>II', count, 1))
+    data = with_table(data, stbl + [b'stsc'], one + struct.pack('>III', 1, 1, 1))
+    data = with_table(data, stbl + [b'stsz'], struct.pack('>III', 0, 1, count))
+    far = 40000
+    offsets = b''.join(struct.pack('>I', far if i % 2 else 8) for i in range(count))
+    data = with_table(data, stbl + [b'stco'], struct.pack('>II', 0, count) + offsets)
+    return damaged(data, [b'moov', b'trak', b'mdia', b'mdhd'], 12, 1000000)
+
+
 def movie(folder, name, edit_list):
     path = os.path.join(folder, name)
     subprocess.run(['ffmpeg', '-hide_banner', '-loglevel', 'error', '-nostdin', '-y', '-f', 'lavfi', '-i',
@@ -69,6 +94,9 @@ def main(folder):
             if copy is not None:
                 with open(os.path.join(folder, '%s-%s' % (damage, name)), 'wb') as file:
                     file.write(copy)
+        # Under the target's 64 KB input limit, yet far past the reader's 32 KB buffer.
+        with open(os.path.join(folder, 'scattered-%s' % name), 'wb') as file:
+            file.write(scattered(data, stbl, 14000))
 
 
 if __name__ == '__main__':
