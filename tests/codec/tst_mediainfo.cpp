@@ -46,18 +46,31 @@ quint32 le32(const unsigned char *data)
     return data[0] | data[1] << 8 | data[2] << 16 | quint32(data[3]) << 24;
 }
 
+// The boxes on a path from the top, each the first of its type in the one before.
+QVector<MovieBoxes::Box> boxPath(const QByteArray &movie, std::initializer_list<const char *> types)
+{
+    QVector<MovieBoxes::Box> path;
+    MovieBoxes::Box box;
+    box.size = movie.size();
+    box.header = 0;
+    for (const char *type : types)
+        path.append(box = MovieBoxes::child(movie, box, type));
+    return path;
+}
+
+void putBe32(QByteArray &bytes, const MovieBoxes::Box &box, int offset, quint32 value)
+{
+    bytes.replace(int(box.payload() + offset), 4, MovieBoxes::be32(value));
+}
+
 // The movie with its first track's sample table claiming count samples of one byte each,
 // all in one chunk, as one damaged count field makes it.
 QByteArray withSampleCount(const QByteArray &movie, quint32 count)
 {
-    MovieBoxes::Box stbl;
-    stbl.size = movie.size();
-    stbl.header = 0;
-    for (const char *type : {"moov", "trak", "mdia", "minf", "stbl"})
-        stbl = MovieBoxes::child(movie, stbl, type);
+    const MovieBoxes::Box stbl = boxPath(movie, {"moov", "trak", "mdia", "minf", "stbl"}).last();
     QByteArray bytes = movie;
     const auto put = [&](const char *table, int offset, quint32 value) {
-        bytes.replace(int(MovieBoxes::child(movie, stbl, table).payload() + offset), 4, MovieBoxes::be32(value));
+        putBe32(bytes, MovieBoxes::child(movie, stbl, table), offset, value);
     };
     put("stsz", 4, 1);
     put("stsz", 8, count);
@@ -66,47 +79,27 @@ QByteArray withSampleCount(const QByteArray &movie, quint32 count)
     return bytes;
 }
 
-// The movie with one box of its first track's sample table given a new payload; the boxes
-// around it grow or shrink with it.
-QByteArray withTable(const QByteArray &movie, const char *table, const QByteArray &payload)
-{
-    QVector<MovieBoxes::Box> outer;
-    MovieBoxes::Box box;
-    box.size = movie.size();
-    box.header = 0;
-    for (const char *type : {"moov", "trak", "mdia", "minf", "stbl", table}) {
-        outer.append(box);
-        box = MovieBoxes::child(movie, box, type);
-    }
-    const QByteArray replacement = MovieBoxes::box(table, payload);
-    QByteArray bytes = movie;
-    bytes.replace(int(box.offset), int(box.size), replacement);
-    for (const MovieBoxes::Box &parent : outer.mid(1))
-        bytes.replace(int(parent.offset), 4, MovieBoxes::be32(quint32(parent.size + replacement.size() - box.size)));
-    return bytes;
-}
-
-// The movie with its first track made of count one-byte samples, one to a chunk, the chunks
-// taking turns between two places far apart, all within a few milliseconds: every sample
-// sends the reader back or forth and refills its buffer, as a damaged chunk table does.
+// The same samples one to a chunk, the chunks taking turns between two places far apart,
+// all within a few milliseconds: every sample sends the reader back or forth and refills
+// its buffer, as a damaged chunk table does.
 QByteArray withScatteredSamples(const QByteArray &movie, quint32 count)
 {
-    const auto be32 = &MovieBoxes::be32;
-    const QByteArray oneEntry = be32(0) + be32(1);
-    QByteArray bytes = withTable(movie, "stts", oneEntry + be32(count) + be32(1));
-    bytes = withTable(bytes, "stsc", oneEntry + be32(1) + be32(1) + be32(1));
-    bytes = withTable(bytes, "stsz", be32(0) + be32(1) + be32(count));
+    QByteArray bytes = withSampleCount(movie, count);
+    putBe32(bytes, boxPath(bytes, {"moov", "trak", "mdia", "mdhd"}).last(), 12, 1000000);
+    putBe32(bytes, boxPath(bytes, {"moov", "trak", "mdia", "minf", "stbl", "stts"}).last(), 12, 1);
+    const MovieBoxes::Box stsc = boxPath(bytes, {"moov", "trak", "mdia", "minf", "stbl", "stsc"}).last();
+    putBe32(bytes, stsc, 4, 1);
+    putBe32(bytes, stsc, 12, 1);
+    // A chunk table of one entry a sample, and the boxes around it grown with it.
+    const QVector<MovieBoxes::Box> path = boxPath(bytes, {"moov", "trak", "mdia", "minf", "stbl", "stco"});
     const quint32 far = quint32(bytes.size() / 2);
-    QByteArray offsets = be32(0) + be32(count);
+    QByteArray offsets = MovieBoxes::be32(0) + MovieBoxes::be32(count);
     for (quint32 i = 0; i < count; ++i)
-        offsets += be32(i % 2 ? far : 8);
-    bytes = withTable(bytes, "stco", offsets);
-    MovieBoxes::Box mdhd;
-    mdhd.size = bytes.size();
-    mdhd.header = 0;
-    for (const char *type : {"moov", "trak", "mdia", "mdhd"})
-        mdhd = MovieBoxes::child(bytes, mdhd, type);
-    bytes.replace(int(mdhd.payload() + 12), 4, be32(1000000));
+        offsets += MovieBoxes::be32(i % 2 ? far : 8);
+    const QByteArray stco = MovieBoxes::box("stco", offsets);
+    bytes.replace(int(path.last().offset), int(path.last().size), stco);
+    for (const MovieBoxes::Box &outer : path.mid(0, path.size() - 1))
+        bytes.replace(int(outer.offset), 4, MovieBoxes::be32(quint32(outer.size + stco.size() - path.last().size)));
     return bytes;
 }
 
