@@ -21,6 +21,7 @@
 #include "pass/colourchain.h"
 #include "pass/framefilter.h"
 #include "pass/framepass.h"
+#include "pass/passclock.h"
 #include "source/mediasource.h"
 #include "source/track.h"
 #include "source/trackframesource.h"
@@ -312,6 +313,8 @@ void ConversionJob::sourceFailed(int error)
     constexpr int kHighestSystemError = 4095;
     if (error < 0 && -error <= kHighestSystemError)
         noteFault(MMC_FAULT_SOURCE, -error);
+    else if (error == PassClock::kDamagedTimes)
+        noteFault(MMC_FAULT_SOURCE, 0, error);
     else
         noteFault(MMC_FAULT_DECODE, 0, error == AVERROR_UNKNOWN ? 0 : error);
 }

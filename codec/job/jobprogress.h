@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "pass/passclock.h"
+
 extern "C" {
 #include <libavutil/error.h>
 }
@@ -31,6 +33,8 @@ public:
         char text[AV_ERROR_MAX_STRING_SIZE] = {};
         if (m_systemError.load())
             return std::strerror(m_systemError.load());
+        if (m_codecError.load() == PassClock::kDamagedTimes)
+            return "The frame times are damaged";
         if (m_codecError.load() && av_strerror(m_codecError.load(), text, sizeof text) == 0)
             return text;
         return {};

@@ -61,6 +61,8 @@ bool FramePass::run(uint64_t progressBase, const Build &build, const Deliver &de
             continue;
         if (place == PassClock::Place::After)
             break;
+        if (timesDamaged(clock))
+            return false;
         if (!built) {
             VideoParams params = m_source.videoParams();
             params.width = frame->width;
@@ -77,7 +79,15 @@ bool FramePass::run(uint64_t progressBase, const Build &build, const Deliver &de
             m_progress.lengthen();
         reach(progressBase + static_cast<uint64_t>(frame->pts));
     }
-    return built && filter.close(clock.endTime()) && drain();
+    return built && !timesDamaged(clock) && filter.close(clock.endTime()) && drain();
+}
+
+bool FramePass::timesDamaged(const PassClock &clock)
+{
+    if (m_chains.rateChain().empty() || (m_source.timesKnown() && !clock.showsTooLong()))
+        return false;
+    m_sourceFailed(PassClock::kDamagedTimes);
+    return true;
 }
 
 bool FramePass::rewind()

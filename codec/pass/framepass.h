@@ -17,6 +17,7 @@ extern "C" {
 
 class FrameFilter;
 class FrameSource;
+class PassClock;
 struct VideoParams;
 
 // The frames of a job's time range, decoded in order and put through its chains: what
@@ -40,7 +41,8 @@ public:
 
     // rangeLength 0: up to the end of the source.
     // sourceFailed is told when the source fails, with FFmpeg's error code, or ends before
-    // its first picture, with 0.
+    // its first picture, with 0, or has times a rate cannot use, with
+    // PassClock::kDamagedTimes.
     FramePass(FrameSource &source, const FrameChains &chains, uint64_t rangeStart, uint64_t rangeLength,
               const std::atomic<bool> &cancel, Progress progress, std::function<void(int error)> sourceFailed);
 
@@ -67,6 +69,9 @@ private:
     // other frame refers to: at 10 a second from a phone's 30, most of an HEVC movie's
     // B-frames. Once, before the first pass.
     void decodeShownFramesOnly();
+    // Tells sourceFailed when a rate change would fill the pass with copies on times no
+    // real movie has.
+    bool timesDamaged(const PassClock &clock);
 
     FrameSource &m_source;
     const FrameChains m_chains;

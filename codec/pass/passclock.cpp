@@ -12,6 +12,7 @@ PassClock::Place PassClock::place(int64_t sourceTimeUs, int64_t sourceEndUs, int
     passTime = static_cast<int64_t>(time - m_start);
     if (m_last >= 0 && passTime > m_last)
         m_spacing = passTime - m_last;
+    m_tooLong = m_tooLong || (m_last >= 0 && passTime - m_last > kLongestPictureUs);
     m_last = passTime;
     m_lastEnd = sourceEndUs > sourceTimeUs ? passTime + (sourceEndUs - sourceTimeUs) : -1;
     return Place::Inside;
@@ -24,4 +25,9 @@ int64_t PassClock::endTime() const
     // frames before it, and a rate filter would otherwise add a frame past the end.
     const int64_t end = m_lastEnd >= 0 ? m_lastEnd : m_last + m_spacing;
     return m_length ? std::min<int64_t>(end, static_cast<int64_t>(m_length)) : end;
+}
+
+bool PassClock::showsTooLong() const
+{
+    return m_tooLong || (m_last >= 0 && endTime() - m_last > kLongestPictureUs);
 }

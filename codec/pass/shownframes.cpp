@@ -60,11 +60,13 @@ std::vector<int64_t> ShownFrames::choose(const std::vector<int64_t> &times, Pass
             break;
         if (place == PassClock::Place::Before)
             continue;
+        if (clock.showsTooLong())
+            return {};
         if (!makeStandIn(standIn.get(), static_cast<uint32_t>(i), passTime) || !filter.push(standIn.get()))
             return {};
         collect();
     }
-    if (!filter.close(clock.endTime()))
+    if (clock.showsTooLong() || !filter.close(clock.endTime()))
         return {};
     collect();
     return chosen;

@@ -33,6 +33,9 @@ public:
     virtual int64_t frameEndUs(const AVFrame *frame) const = 0;
     // Back to the first frame, for a second pass.
     virtual bool rewind() = 0;
+    // False where the frames' times are the reader's guess, not the file's: spacing them
+    // out at a rate would make up a movie.
+    virtual bool timesKnown() const { return true; }
 
 protected:
     enum class Decoded { Frame, End, NeedsInput, Error };

@@ -345,6 +345,14 @@ int64_t MediaSource::shownEndUs() const
     return track > 0 && movie > 0 ? std::min(track, movie) : std::max(track, movie);
 }
 
+bool MediaSource::timesKnown() const
+{
+    // The movie demuxer takes a track time scale of zero or below for one tick a second, a
+    // scale no real movie uses: a 1.2 s movie becomes twelve minutes.
+    const AVStream *stream = videoStream();
+    return !stream || !readsMovies(m_format) || stream->time_base.den > 1;
+}
+
 bool MediaSource::codingMarksUnreferenced() const
 {
     const AVStream *stream = videoStream();

@@ -76,6 +76,7 @@ public:
     int64_t frameTimeUs(const AVFrame *frame) const override;
     int64_t frameEndUs(const AVFrame *frame) const override;
     bool rewind() override { return seek(0); }
+    bool timesKnown() const override;
 
     // Every video frame's time (as frameTimeUs gives it) in presentation order, read from
     // the packets before decoding. Empty unless those times are surely the decoded frames'

@@ -216,9 +216,17 @@ bool writeFile(const QString &path, const QByteArray &bytes, int ageDays = 0)
 }
 
 // The movie with one 32-bit field of a box overwritten, as a fuzzer damages one. The box
-// is the first of each type along the path; a negative offset counts from its end.
+// is the first of each type along the path; a negative offset counts from its end. In an
+// animated WebP the field has 24 bits, in the first chunk of the path's one type.
 QByteArray damaged(const QByteArray &movie, const QList<QByteArray> &path, int offset, quint32 value)
 {
+    if (movie.startsWith("RIFF")) {
+        const int field = movie.indexOf(path.first()) + 8 + offset;
+        QByteArray bytes = movie;
+        for (int i = 0; i < 3 && field > 8 + offset; ++i)
+            bytes[field + i] = char(value >> 8 * i);
+        return field > 8 + offset ? bytes : QByteArray();
+    }
     MovieBoxes::Box box;
     box.size = movie.size();
     box.header = 0;
@@ -292,7 +300,10 @@ private slots:
         const QString edited = TestMedia::encodedClip(m_dir.path(), "edited.mov", variable, coding);
         const QString unedited =
             TestMedia::encodedClip(m_dir.path(), "unedited.mov", variable, coding + QStringList{"-use_editlist", "0"});
-        for (const QString &path : {m_live, m_portrait, m_long, m_frame, shortEnd, edited, unedited})
+        const QString animated = TestMedia::encodedClip(m_dir.path(), "animated.webp",
+                                                        "testsrc2=size=320x240:rate=10:duration=1.2",
+                                                        {"-c:v", "libwebp_anim", "-loop", "0"});
+        for (const QString &path : {m_live, m_portrait, m_long, m_frame, shortEnd, edited, unedited, animated})
             QVERIFY2(!path.isEmpty(), qPrintable(TestMedia::lastError()));
     }
 
@@ -654,20 +665,26 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("path");
         QTest::addColumn<int>("offset");
         QTest::addColumn<quint32>("value");
+        QTest::addColumn<quint32>("lengths"); // the track's and the movie's, each in its scale; 0: as they are
         QTest::addColumn<bool>("converts");
         const QList<QByteArray> stts{"moov", "trak", "mdia", "minf", "stbl", "stts"};
         const QList<QByteArray> mdhd{"moov", "trak", "mdia", "mdhd"};
         const QList<QByteArray> elst{"moov", "trak", "edts", "elst"};
         constexpr quint32 kSeventeenDays = 17 * 86400 * 600;
         // The second entry's delta: every frame after it comes 17 days late.
-        QTest::newRow("one huge delta") << "unedited.mov" << stts << 20 << kSeventeenDays << true;
-        QTest::newRow("huge last delta") << "unedited.mov" << stts << -4 << kSeventeenDays << true;
-        QTest::newRow("delta 2^32-1") << "unedited.mov" << stts << 20 << 0xffffffffu << true;
-        QTest::newRow("track time scale zero") << "unedited.mov" << mdhd << 12 << 0u << true;
-        QTest::newRow("track time scale negative") << "unedited.mov" << mdhd << 12 << 0x80000000u << true;
-        QTest::newRow("movie time scale zero") << "unedited.mov" << QList<QByteArray>{"moov", "mvhd"} << 12 << 0u << true;
-        QTest::newRow("edit longer than the movie") << "edited.mov" << elst << 8 << 0xffffffffu << true;
-        QTest::newRow("edit past the samples") << "edited.mov" << elst << 12 << 0x7fffffffu << false;
+        QTest::newRow("one huge delta") << "unedited.mov" << stts << 20 << kSeventeenDays << 0u << true;
+        QTest::newRow("huge last delta") << "unedited.mov" << stts << -4 << kSeventeenDays << 0u << true;
+        QTest::newRow("delta 2^32-1") << "unedited.mov" << stts << 20 << 0xffffffffu << 0u << true;
+        // The demuxer counts such a track in seconds: its times are made up.
+        QTest::newRow("track time scale zero") << "unedited.mov" << mdhd << 12 << 0u << 0u << false;
+        QTest::newRow("track time scale negative") << "unedited.mov" << mdhd << 12 << 0x80000000u << 0u << false;
+        QTest::newRow("movie time scale zero") << "unedited.mov" << QList<QByteArray>{"moov", "mvhd"} << 12 << 0u << 0u << true;
+        QTest::newRow("edit longer than the movie") << "edited.mov" << elst << 8 << 0xffffffffu << 0u << true;
+        QTest::newRow("edit past the samples") << "edited.mov" << elst << 12 << 0x7fffffffu << 0u << false;
+        // Both lengths weeks long, so that they bound no late frame: one picture would show for days.
+        QTest::newRow("one huge delta, both lengths too") << "unedited.mov" << stts << 20 << kSeventeenDays << 0xfffffffeu << false;
+        // The longest a frame of an animated WebP can say: 4.6 hours.
+        QTest::newRow("WebP frame of 2^24-1 ms") << "animated.webp" << QList<QByteArray>{"ANMF"} << 12 << 0xffffffu << 0u << false;
     }
 
     // Whatever a damaged sample table says about times, a job at 10 frames a second shows
@@ -678,10 +695,14 @@ private slots:
         QFETCH(QList<QByteArray>, path);
         QFETCH(int, offset);
         QFETCH(quint32, value);
+        QFETCH(quint32, lengths);
         QFETCH(bool, converts);
-        const QByteArray movie = damaged(fileBytes(m_dir.filePath(source)), path, offset, value);
+        QByteArray movie = damaged(fileBytes(m_dir.filePath(source)), path, offset, value);
+        if (lengths)
+            movie = damaged(damaged(movie, {"moov", "trak", "mdia", "mdhd"}, 16, lengths), {"moov", "mvhd"}, 16, lengths);
         QVERIFY(!movie.isEmpty());
-        const QString damagedPath = m_dir.filePath(QString("damaged-%1.mov").arg(QTest::currentDataTag()));
+        const QString damagedPath =
+            m_dir.filePath(QString("damaged-%1.%2").arg(QTest::currentDataTag(), QFileInfo(source).suffix()));
         QVERIFY(writeFile(damagedPath, movie));
         Settings settings;
         settings.rateNum = 10;
@@ -692,6 +713,7 @@ private slots:
         const Outcome gif = convertFile(damagedPath, out, "gif", settings, 0, 0, {}, kLimitMs);
         QVERIFY(gif.finished);
         QCOMPARE(!gif.failed, converts);
+        QVERIFY(converts || gif.fault != MMC_FAULT_NONE);
         QVERIFY(!converts || readGif(fileBytes(out)).frames <= kMostFrames);
         StillSink sink;
         const Outcome stills = convertStills(damagedPath, "jpeg", settings, sink, 0, 0, kLimitMs);

@@ -139,6 +139,24 @@ private slots:
         QVERIFY(ShownFrames::choose(times, PassClock(0, 0), kRate, cancelled).empty());
     }
 
+    // A rate change fills a pause with copies of its picture: a still-ish movie's long
+    // pause is kept, hours of one picture are damaged times and choose nothing.
+    void choosesNothingForHoursOfOnePicture_data()
+    {
+        QTest::addColumn<qint64>("pauseUs");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("59 minutes") << qint64(59) * 60000000 << 3;
+        QTest::newRow("61 minutes") << qint64(61) * 60000000 << 0;
+    }
+
+    void choosesNothingForHoursOfOnePicture()
+    {
+        QFETCH(qint64, pauseUs);
+        QFETCH(int, shown);
+        const std::vector<int64_t> times{0, 100000, 100000 + pauseUs};
+        QCOMPARE(int(ShownFrames::choose(times, PassClock(0, 0), kRate, kRunning).size()), shown);
+    }
+
 private:
     QTemporaryDir m_dir;
     QString m_avc;

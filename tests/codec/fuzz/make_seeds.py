@@ -1,12 +1,16 @@
 """Writes the seed corpus of the converter fuzz target into the folder given: small movies
 made by the ffmpeg tool, and copies of them with one field of their timing or sample
-tables damaged, as a fuzzer damages them."""
+tables damaged, as a fuzzer damages them, some with both of their lengths damaged to
+match, and an animated WebP with one frame's duration damaged."""
 import os
 import struct
 import subprocess
 import sys
 
 SEVENTEEN_DAYS = 17 * 86400 * 600
+# The track's and the movie's lengths, which bound the frame times unless both are damaged.
+LENGTHS = [([b'moov', b'trak', b'mdia', b'mdhd'], 16), ([b'moov', b'mvhd'], 16),
+           ([b'moov', b'trak', b'edts', b'elst'], 8)]
 
 
 def boxes(data, begin, end):
@@ -74,6 +78,37 @@ def movie(folder, name, edit_list):
         return file.read()
 
 
+def animation(folder, name):
+    path = os.path.join(folder, name)
+    subprocess.run(['ffmpeg', '-hide_banner', '-loglevel', 'error', '-nostdin', '-y', '-f', 'lavfi', '-i',
+                    'testsrc2=size=64x48:rate=10:duration=0.5', '-c:v', 'libwebp_anim', '-loop', '0', path],
+                   check=True)
+    with open(path, 'rb') as file:
+        return file.read()
+
+
+def longest_first_frame(data):
+    """The animation with its first frame shown for 2^24-1 ms, the longest a frame can say."""
+    at = data.find(b'ANMF')
+    if at < 0:
+        return None
+    duration = at + 8 + 12
+    return data[:duration] + b'\xff\xff\xff' + data[duration + 3:]
+
+
+def write(folder, name, data):
+    if data is not None:
+        with open(os.path.join(folder, name), 'wb') as file:
+            file.write(data)
+
+
+def with_lengths(data, value):
+    """Every length the movie gives, its edit's included where it has one, set to value."""
+    for path, offset in LENGTHS:
+        data = damaged(data, path, offset, value) or data
+    return data
+
+
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     stbl = [b'moov', b'trak', b'mdia', b'minf', b'stbl']
@@ -91,12 +126,12 @@ def main(folder):
         data = movie(folder, name, edit_list)
         for damage, (path, offset, value) in damages.items():
             copy = damaged(data, path, offset, value)
-            if copy is not None:
-                with open(os.path.join(folder, '%s-%s' % (damage, name)), 'wb') as file:
-                    file.write(copy)
+            write(folder, '%s-%s' % (damage, name), copy)
+            if copy is not None and damage in ('huge-delta', 'huge-last-delta', 'track-scale-zero'):
+                write(folder, '%s-lengths-%s' % (damage, name), with_lengths(copy, 0xfffffffe))
         # Under the target's 64 KB input limit, yet far past the reader's 32 KB buffer.
-        with open(os.path.join(folder, 'scattered-%s' % name), 'wb') as file:
-            file.write(scattered(data, stbl, 14000))
+        write(folder, 'scattered-%s' % name, scattered(data, stbl, 14000))
+    write(folder, 'longest-frame-animated.webp', longest_first_frame(animation(folder, 'animated.webp')))
 
 
 if __name__ == '__main__':
