@@ -282,14 +282,6 @@ uint64_t ConversionJob::expectedLengthUs() const
     return m_rangeLength && (length == 0 || m_rangeLength < length) ? m_rangeLength : length;
 }
 
-double ConversionJob::expectedFrames() const
-{
-    AVRational rate{static_cast<int>(m_settings.rateNum), static_cast<int>(m_settings.rateDen)};
-    if (rate.num <= 0 || rate.den <= 0)
-        rate = m_source->videoParams().frameRate;
-    return rate.num > 0 && rate.den > 0 ? expectedLengthUs() / 1e6 * av_q2d(rate) : 0.0;
-}
-
 FrameChains ConversionJob::chains() const
 {
     // Before the source opens, only the rate and the size are known.
@@ -413,7 +405,7 @@ bool ConversionJob::runGif()
     if (!writer.prepare(m_format, m_settings) || !writer.open(m_partDescriptor, true, false))
         return false;
     FramePass pass = framePass();
-    GifPipeline gif(pass, m_keptFrameLimit, expectedFrames());
+    GifPipeline gif(pass, m_gifPictureLimit);
     const bool made = gif.run([&writer](OrderedWorkers::Item &item) {
         return writer.stamp(item.frame, item.timeBase) && writer.writeStampedPicture(item.bytes);
     });

@@ -65,8 +65,8 @@ public:
     bool openTrackStills(std::shared_ptr<Track> video, StillTarget target, const std::string &format,
                          const EncodeSettings &settings);
     bool setTimeRange(uint64_t start, uint64_t length);
-    // Bytes of pictures a GIF keeps from its palette pass to map without decoding again.
-    void setKeptFrameLimit(size_t bytes) { m_keptFrameLimit = bytes; }
+    // Bytes of a GIF's pictures that may wait at once for their group's palette.
+    void setGifPictureLimit(size_t bytes) { m_gifPictureLimit = bytes; }
     bool start();
 
     bool cancel();
@@ -101,7 +101,6 @@ private:
     bool runGif();
     // Microseconds the job should cover, 0 when unknown; the frames at the output rate.
     uint64_t expectedLengthUs() const;
-    double expectedFrames() const;
     // The chains the settings ask for, the source's turn included once it is open.
     FrameChains chains() const;
     // A pass over the range, moving the job's progress; the source must be open.
@@ -144,11 +143,8 @@ private:
     int m_outputDescriptor = -1;
     EncodeSettings m_settings;
     StillTarget m_target;
-    // A Live Photo's frames at 10 a second and full size, or at 30 a second and 480 px
-    // wide, fit; a full-size GIF at 30 a second or a longer movie decodes twice, and so
-    // needs no more memory than a frame or two. So do 10-bit frames, twice the bytes:
-    // kept, they took the job to 0.64 of the command line's memory.
-    size_t m_keptFrameLimit = size_t(192) << 20;
+    // Groups of ten frames at 480 px; at full size, of seven BGRA pictures.
+    size_t m_gifPictureLimit = size_t(128) << 20;
     // Empty unless the settings keep EXIF and the source carries capture metadata.
     ExifBlock m_exif;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -15,6 +16,13 @@ constexpr size_t kColours = size_t(1) << 24;
 constexpr size_t kMostBoxes = 255; // the last of the 256 entries stays transparent
 constexpr int kTallyBits = 12;
 constexpr size_t kTallies = size_t(1) << kTallyBits;
+// A palette is changed for one that takes away more than this share of the new one's
+// squared error, and more than this many squared levels a pixel. On the bench's
+// phone-like movie at 480 px, changing where the error fell by a third made the file 7 %
+// larger for 0.0006 SSIM.
+constexpr double kWorthChanging = 1.0;
+constexpr double kLeastWorthChanging = 4.0;
+constexpr int kSamples = 8192; // colours the two palettes are weighed on
 
 int channel(uint32_t colour, int axis)
 {
@@ -25,7 +33,7 @@ int channel(uint32_t colour, int axis)
 struct Ref
 {
     uint32_t colour;
-    uint64_t count;
+    uint32_t count; // as the counters hold it
 };
 
 // Where to cut a box between two values of one channel, and how much its colours would
@@ -178,9 +186,10 @@ void split(std::vector<Ref> &refs, std::vector<Box> &boxes, size_t index)
     boxes.push_back(std::move(upper));
 }
 
-// The colours counted, in colour order, and their totals. Sixteen million counters are
-// read twice, each part of them on a core of its own, which also tallies its colours:
-// every total is a whole number, so adding the parts' rounds nothing.
+// The colours counted, in colour order, and their totals; the counters are left at zero.
+// Sixteen million counters are read twice, each part of them on a core of its own, which
+// also tallies its colours: every total is a whole number, so adding the parts' rounds
+// nothing.
 std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint32_t>> &counts, ChannelSlices &totals)
 {
     const int parts = OrderedWorkers::defaultThreads(8);
@@ -203,8 +212,10 @@ std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint32_t>> &counts,
         Ref *const first = refs.data() + starts[size_t(part)];
         Ref *next = first;
         for (size_t colour = begin; colour < std::min(kColours, begin + step); ++colour)
-            if (const uint64_t count = countAt(colour))
+            if (const uint32_t count = countAt(colour)) {
                 *next++ = {uint32_t(colour), count};
+                counts[colour].store(0, std::memory_order_relaxed);
+            }
         tallyInto(first, next, partTotals[size_t(part)]);
     });
     for (const ChannelSlices &part : partTotals)
@@ -212,6 +223,62 @@ std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint32_t>> &counts,
             for (size_t value = 0; value < 256; ++value)
                 totals[axis][value].add(part[axis][value]);
     return refs;
+}
+
+std::vector<uint32_t> opaqueEntries(const AVFrame *palette)
+{
+    std::vector<uint32_t> entries;
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t *entry = palette->data[0] + (i / 16) * palette->linesize[0] + (i % 16) * 4;
+        if (entry[3] == 0xFF)
+            entries.push_back(uint32_t(entry[2]) << 16 | uint32_t(entry[1]) << 8 | entry[0]);
+    }
+    return entries;
+}
+
+int squaredToNearest(uint32_t colour, const std::vector<uint32_t> &entries)
+{
+    int nearest = INT_MAX;
+    for (const uint32_t entry : entries) {
+        int sum = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            const int d = channel(colour, axis) - channel(entry, axis);
+            sum += d * d;
+        }
+        nearest = std::min(nearest, sum);
+    }
+    return nearest;
+}
+
+// Whether the opaque entries of a palette serve the colours counted about as well as the
+// boxes' means, each colour taken to its nearest entry, on colours drawn evenly over the
+// pixels counted. A new palette costs a colour table on every frame that uses it and is
+// a step the viewer may see; one that serves the colours only a little better is not
+// worth either.
+bool servesAsWell(const std::vector<Ref> &refs, const std::vector<Box> &boxes, const AVFrame *palette)
+{
+    const std::vector<uint32_t> current = opaqueEntries(palette);
+    std::vector<uint32_t> made;
+    for (const Box &box : boxes)
+        made.push_back(box.colour);
+    if (current.empty())
+        return false;
+    double pixels = 0;
+    for (const Ref &ref : refs)
+        pixels += double(ref.count);
+    const double step = pixels / kSamples;
+    double next = step / 2;
+    double passed = 0;
+    double currentError = 0;
+    double madeError = 0;
+    for (const Ref &ref : refs) {
+        passed += double(ref.count);
+        for (; next < passed; next += step) {
+            currentError += squaredToNearest(ref.colour, current);
+            madeError += squaredToNearest(ref.colour, made);
+        }
+    }
+    return currentError - madeError <= std::max(kWorthChanging * madeError, kLeastWorthChanging * kSamples);
 }
 
 } // namespace
@@ -281,15 +348,13 @@ void ColourStatistics::addPixels(uint32_t colour, uint64_t pixels)
         count.store(most, std::memory_order_relaxed);
 }
 
-bool ColourStatistics::makePalette(AVFrame *palette)
+bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current)
 {
     if (!m_counts)
         return false;
     Box whole;
     whole.slices = std::make_unique<ChannelSlices>();
     std::vector<Ref> refs = usedColours(*m_counts, *whole.slices);
-    // The counters are done with: the cut needs their memory for sorting.
-    m_counts.reset();
     if (refs.empty())
         return false;
     std::vector<Box> boxes;
@@ -299,6 +364,10 @@ bool ColourStatistics::makePalette(AVFrame *palette)
     boxes.push_back(std::move(whole));
     for (int next = whole.len > 1 ? 0 : -1; next >= 0; next = nextBoxToSplit(boxes))
         split(refs, boxes, size_t(next));
+    if (current && servesAsWell(refs, boxes, current)) {
+        av_frame_unref(palette);
+        return av_frame_ref(palette, current) >= 0;
+    }
 
     av_frame_unref(palette);
     palette->format = AV_PIX_FMT_BGRA;

@@ -11,7 +11,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-// Counts every pixel colour of a clip, from several threads at once, and cuts the colour
+// Counts every pixel colour of some frames, from several threads at once, and cuts the colour
 // space into the palette a GIF needs: box after box is cut in two where that takes the
 // most squared error away, each entry the rounded mean of its box. Holds no frame and
 // no lock.
@@ -27,8 +27,10 @@ public:
     bool add(const AVFrame *bgra);
     // pixels more of one colour (0xRRGGBB), as add() counts a run of them; before makePalette.
     void addPixels(uint32_t colour, uint64_t pixels);
-    // A 16x16 BGRA picture: up to 255 colours, then the transparent slot. Ends the counting.
-    bool makePalette(AVFrame *palette);
+    // A 16x16 BGRA picture: up to 255 colours, then the transparent slot; or a reference to
+    // `current`, when there is one and it serves the colours counted about as well. The
+    // counts start again from zero.
+    bool makePalette(AVFrame *palette, const AVFrame *current = nullptr);
 
 private:
     static constexpr uint32_t kNoColour = 0xFFFFFFFF;

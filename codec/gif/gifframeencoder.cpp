@@ -37,19 +37,6 @@ const uint8_t *rowOf(const AVFrame *frame, int y)
     return frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
 }
 
-// The first entry of least opacity, when that is under half; -1 when there is none.
-int transparentEntry(const uint32_t *palette)
-{
-    int entry = -1;
-    uint32_t least = 0xFF;
-    for (int i = 0; i < 256; ++i)
-        if (palette[i] >> 24 < least) {
-            least = palette[i] >> 24;
-            entry = i;
-        }
-    return least < 128 ? entry : -1;
-}
-
 bool usesEntry(const AVFrame *frame, int entry)
 {
     for (int y = 0; y < frame->height; ++y)
@@ -171,40 +158,67 @@ void putFirstImage(std::vector<uint8_t> &out, const AVFrame *frame, int transpar
     });
 }
 
-bool sameColumn(const AVFrame *frame, const AVFrame *previous, int x, int top, int bottom)
+// Which pixels of a later frame change what is shown: under the palette of the frame
+// before, those whose entry differs; under another, those not transparent.
+struct Changes
 {
-    for (int y = top; y <= bottom; ++y)
-        if (rowOf(frame, y)[x] != rowOf(previous, y)[x])
-            return false;
-    return true;
-}
+    const AVFrame *frame;
+    const AVFrame *previous;
+    int transparent;
+    bool samePalette;
+
+    bool at(int x, int y) const
+    {
+        const uint8_t entry = rowOf(frame, y)[x];
+        return samePalette ? entry != rowOf(previous, y)[x] : entry != transparent;
+    }
+    bool inRow(int y, int left, int right) const
+    {
+        if (samePalette && left == 0 && right == frame->width - 1)
+            return std::memcmp(rowOf(frame, y), rowOf(previous, y), static_cast<size_t>(frame->width)) != 0;
+        for (int x = left; x <= right; ++x)
+            if (at(x, y))
+                return true;
+        return false;
+    }
+    bool inColumn(int x, int top, int bottom) const
+    {
+        for (int y = top; y <= bottom; ++y)
+            if (at(x, y))
+                return true;
+        return false;
+    }
+};
 
 // The rectangle outside which nothing changed; one pixel at least.
-Area changedArea(const AVFrame *frame, const AVFrame *previous)
+Area changedArea(const Changes &changes)
 {
-    const auto sameRow = [&](int y) {
-        return std::memcmp(rowOf(frame, y), rowOf(previous, y), static_cast<size_t>(frame->width)) == 0;
-    };
+    const AVFrame *frame = changes.frame;
     int top = 0;
     int bottom = frame->height - 1;
-    while (top < bottom && sameRow(top))
+    while (top < bottom && !changes.inRow(top, 0, frame->width - 1))
         ++top;
-    while (bottom > top && sameRow(bottom))
+    while (bottom > top && !changes.inRow(bottom, 0, frame->width - 1))
         --bottom;
     int left = 0;
     int right = frame->width - 1;
-    while (left < right && sameColumn(frame, previous, left, top, bottom))
+    while (left < right && !changes.inColumn(left, top, bottom))
         ++left;
-    while (right > left && sameColumn(frame, previous, right, top, bottom))
+    while (right > left && !changes.inColumn(right, top, bottom))
         --right;
     return Area{left, top, right + 1 - left, bottom + 1 - top};
 }
 
-void putLaterImage(std::vector<uint8_t> &out, const AVFrame *frame, const AVFrame *previous, int transparent)
+void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownColours)
 {
+    const AVFrame *frame = changes.frame;
+    const int transparent = changes.transparent;
     putControl(out, transparent);
-    const Area area = changedArea(frame, previous);
-    putDescriptor(out, area, 0);
+    const Area area = changedArea(changes);
+    putDescriptor(out, area, ownColours ? 0x87 : 0); // a colour table of 256 entries, or the file's
+    if (ownColours)
+        for (int i = 0; i < 256; ++i)
+            putColour(out, paletteOf(frame)[i]);
     // A pixel that stayed the same shows the same transparent or written again: LZW gets
     // to choose whichever continues its string. One that changed may be written as a
     // colour near it, within its tolerance.
@@ -216,10 +230,9 @@ void putLaterImage(std::vector<uint8_t> &out, const AVFrame *frame, const AVFram
     const NearEntries near(paletteOf(frame));
     putPixels(out, area, [&](int y, uint8_t *row, LzwWriter::Choices *choices) {
         const uint8_t *in = rowOf(frame, y) + area.x;
-        const uint8_t *before = rowOf(previous, y) + area.x;
         const uint8_t *allowed = allowedRowOf(frame, y);
         for (int x = 0; x < area.width; ++x) {
-            if (in[x] == before[x]) {
+            if (!changes.at(area.x + x, y)) {
                 row[x] = uint8_t(transparent);
                 choices[x].values[choices[x].count++] = in[x];
             } else {
@@ -233,7 +246,20 @@ void putLaterImage(std::vector<uint8_t> &out, const AVFrame *frame, const AVFram
 
 } // namespace
 
-bool GifFrameEncoder::encode(const AVFrame *frame, const AVFrame *previous, std::vector<uint8_t> &packet)
+int GifFrameEncoder::transparentEntry(const uint32_t *palette)
+{
+    int entry = -1;
+    uint32_t least = 0xFF;
+    for (int i = 0; i < 256; ++i)
+        if (palette[i] >> 24 < least) {
+            least = palette[i] >> 24;
+            entry = i;
+        }
+    return least < 128 ? entry : -1;
+}
+
+bool GifFrameEncoder::encode(const AVFrame *frame, const AVFrame *previous, std::vector<uint8_t> &packet,
+                             const uint32_t *fileColours)
 {
     if (!frame || frame->format != AV_PIX_FMT_PAL8 || frame->width <= 0 || frame->height <= 0
         || frame->width > 65535 || frame->height > 65535)
@@ -241,13 +267,15 @@ bool GifFrameEncoder::encode(const AVFrame *frame, const AVFrame *previous, std:
     const int transparent = transparentEntry(paletteOf(frame));
     if (previous
         && (previous->format != AV_PIX_FMT_PAL8 || previous->width != frame->width || previous->height != frame->height
-            || std::memcmp(paletteOf(previous), paletteOf(frame), kPaletteBytes) != 0 || transparent < 0))
+            || transparent < 0))
         return false;
-    if (transparent >= 0 && usesEntry(frame, transparent))
+    if (!previous && transparent >= 0 && usesEntry(frame, transparent))
         return false;
     packet.clear();
     if (previous) {
-        putLaterImage(packet, frame, previous, transparent);
+        const bool samePalette = std::memcmp(paletteOf(previous), paletteOf(frame), kPaletteBytes) == 0;
+        const bool ownColours = fileColours && std::memcmp(fileColours, paletteOf(frame), kPaletteBytes) != 0;
+        putLaterImage(packet, {frame, previous, transparent, samePalette}, ownColours);
     } else {
         putHeader(packet, frame, transparent);
         putFirstImage(packet, frame, transparent);

@@ -14,11 +14,18 @@ extern "C" {
 // that changed. Within it, a pixel that stayed the same is transparent or written again,
 // whichever makes the compressed pixels shorter.
 //
-// All frames share the first one's palette, whose first entry with no opacity is the
-// transparent colour; the pictures never use that entry, as the palette mapper makes them.
+// The first frame's palette is the file's; a frame with another carries it as a colour
+// table of its own. A palette's first entry with no opacity is the transparent colour. The
+// first picture never uses it; in a later one it marks a pixel that keeps what is shown,
+// as a frame whose palette is not the one before's does (see ShownPicture).
 class GifFrameEncoder
 {
 public:
-    // previous: null for the clip's first frame. False for a frame that breaks the rules above.
-    static bool encode(const AVFrame *frame, const AVFrame *previous, std::vector<uint8_t> &packet);
+    // previous: null for the clip's first frame. fileColours: the first frame's palette, or
+    // null when every frame has it. False for a frame that breaks the rules above.
+    static bool encode(const AVFrame *frame, const AVFrame *previous, std::vector<uint8_t> &packet,
+                       const uint32_t *fileColours = nullptr);
+    // The palette's transparent entry: its first of least opacity, when that is under
+    // half; -1 when there is none.
+    static int transparentEntry(const uint32_t *palette);
 };

@@ -1,150 +1,204 @@
 #include "gif/gifpipeline.h"
 
 #include <algorithm>
-#include <future>
+#include <cstring>
+#include <deque>
 #include <memory>
+#include <thread>
 #include <vector>
 
-#include "gif/colourstatistics.h"
 #include "gif/gifframeencoder.h"
 #include "gif/gifworker.h"
-#include "gif/keptframes.h"
+#include "gif/palettegroups.h"
 #include "gif/shownpicture.h"
 #include "pass/framepass.h"
+#include "picturepool.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
 
 namespace {
 
-// Without a chain of their own, bands are turned and converted by the workers, colours included.
-void convertColoursInBands(std::vector<GifWorker> &workers, const std::string &chain, const FrameChains &chains)
+// A picture's place in the clip rides on the frame while it is converted and counted; the
+// palette mapper of its group while it is mapped.
+void *asOpaque(uint64_t index)
 {
-    for (GifWorker &worker : workers)
-        worker.bands.setColours(chain.empty() ? chains.colours() : std::string());
+    return reinterpret_cast<void *>(uintptr_t(index));
 }
 
-// The worker's picture put through the chain that resizes it, when there is one.
-bool resize(GifWorker &worker, const std::string &chain, const FrameChains &chains, OrderedWorkers::Item &item)
+uint64_t indexOf(const AVFrame *frame)
 {
-    if (chain.empty())
-        return true;
-    return chains.colours().empty() ? FramePass::convertPicture(worker.picture, chain, AV_PIX_FMT_BGRA, item)
-                                    : worker.colours.convert(chains, AV_PIX_FMT_BGRA, item);
+    return uint64_t(reinterpret_cast<uintptr_t>(frame->opaque));
+}
+
+bool samePalette(const AVFrame *a, const AVFrame *b)
+{
+    for (int y = 0; y < 16; ++y)
+        if (std::memcmp(a->data[0] + ptrdiff_t(y) * a->linesize[0], b->data[0] + ptrdiff_t(y) * b->linesize[0], 16 * 4))
+            return false;
+    return true;
 }
 
 // Maps the worker's picture, its colours before mapping hung on the mapped frame.
-bool map(GifWorker &worker, const PaletteMapper &mapper, PicturePool &colours, int rotation, OrderedWorkers::Item &item,
-         AVFrame *mapped)
+bool map(GifWorker &worker, const PaletteMapper &mapper, const AVFrame *bgra, AVFrame *mapped)
 {
-    const bool quarterTurn = PictureBands::swapsSides(rotation);
-    const int width = quarterTurn ? item.frame->height : item.frame->width;
-    const int height = quarterTurn ? item.frame->width : item.frame->height;
-    return mapper.start(worker.mapping, width, height, item.frame, mapped) && worker.source.start(width, height, colours)
-           && worker.bands.read(item.frame, item.timeBase, rotation,
-                                [&](const AVFrame *band) {
-                                    return mapper.addRows(worker.mapping, band) && worker.source.addRows(band);
-                                })
-           && mapper.finish(worker.mapping) && worker.source.attachTo(mapped);
+    return mapper.start(worker.mapping, bgra->width, bgra->height, bgra, mapped) && mapper.addRows(worker.mapping, bgra)
+           && mapper.finish(worker.mapping) && worker.source.attach(bgra, mapped);
 }
 
 } // namespace
 
-GifPipeline::GifPipeline(FramePass &pass, size_t keptFrameLimit, double expectedFrames)
-    : m_pass(pass), m_keptFrameLimit(keptFrameLimit), m_expectedFrames(expectedFrames)
+GifPipeline::GifPipeline(FramePass &pass, size_t pictureLimit) : m_pass(pass), m_pictureLimit(pictureLimit)
 {
+    // A resize comes first and ends in small BGRA pictures in sRGB; without one, workers
+    // turn and convert their pictures a band at a time.
+    const FrameChains &chains = m_pass.chains();
+    m_chain = chains.resizes() ? chains.pictureChain() : std::string();
+    m_rotation = chains.resizes() ? 0 : chains.rotation();
 }
 
-bool GifPipeline::countColours(int threads, const std::string &chain, int rotation, ColourStatistics &statistics,
-                               KeptFrames &kept)
+// The item's frame becomes its picture upright, in sRGB and at its size in BGRA.
+bool GifPipeline::convert(GifWorker &worker, PicturePool &pictures, OrderedWorkers::Item &item) const
 {
-    // Counting colours is as slow as mapping them, so workers count whole frames side by side.
-    std::vector<GifWorker> counters(static_cast<size_t>(threads));
-    convertColoursInBands(counters, chain, m_pass.chains());
-    OrderedWorkers counting(
+    const FrameChains &chains = m_pass.chains();
+    if (!m_chain.empty())
+        return chains.colours().empty() ? FramePass::convertPicture(worker.picture, m_chain, AV_PIX_FMT_BGRA, item)
+                                        : worker.colours.convert(chains, AV_PIX_FMT_BGRA, item);
+    const bool quarterTurn = PictureBands::swapsSides(m_rotation);
+    const int width = quarterTurn ? item.frame->height : item.frame->width;
+    const int height = quarterTurn ? item.frame->width : item.frame->height;
+    FramePtr picture(av_frame_alloc());
+    if (!picture || !pictures.takePicture(picture.get(), AV_PIX_FMT_BGRA, width, height)
+        || av_frame_copy_props(picture.get(), item.frame) < 0)
+        return false;
+    int rowsIn = 0;
+    const bool read = worker.bands.read(item.frame, item.timeBase, m_rotation, [&](const AVFrame *band) {
+        if (band->width != width || band->height > height - rowsIn)
+            return false;
+        av_image_copy_plane(picture->data[0] + ptrdiff_t(rowsIn) * picture->linesize[0], picture->linesize[0],
+                            band->data[0], band->linesize[0], width * 4, band->height);
+        rowsIn += band->height;
+        return true;
+    });
+    if (!read || rowsIn != height)
+        return false;
+    av_frame_unref(item.frame);
+    av_frame_move_ref(item.frame, picture.get());
+    return true;
+}
+
+bool GifPipeline::prepare(PaletteGroups &groups, int threads)
+{
+    std::vector<GifWorker> workers(static_cast<size_t>(threads));
+    // Shared: pictures are let go on other threads, and each comes back for whichever
+    // worker needs one next.
+    PicturePool pictures;
+    for (GifWorker &worker : workers)
+        worker.bands.setColours(m_chain.empty() ? m_pass.chains().colours() : std::string());
+    OrderedWorkers converting(
         threads,
         [&](int index, OrderedWorkers::Item &item) {
-            GifWorker &worker = counters[static_cast<size_t>(index)];
-            const bool counted =
-                resize(worker, chain, m_pass.chains(), item)
-                && worker.bands.read(item.frame, item.timeBase, rotation, [&](const AVFrame *band) { return statistics.add(band); });
-            if (!kept.keeping())
-                av_frame_unref(item.frame);
-            return counted;
+            const uint64_t place = indexOf(item.frame);
+            if (!convert(workers[static_cast<size_t>(index)], pictures, item))
+                return false;
+            item.frame->opaque = asOpaque(place);
+            return groups.count(place, item.frame);
         },
-        [&kept](OrderedWorkers::Item &item) {
-            kept.keep(item.frame, item.timeBase);
-            return true;
-        });
-    const bool measured =
-        m_pass.runWorkers(0, [&](AVFrame *frame, AVRational timeBase) { return counting.submit(frame, timeBase); });
-    return measured && counting.finish();
+        [&groups](OrderedWorkers::Item &item) { return groups.add(indexOf(item.frame), item.frame, item.timeBase); });
+    uint64_t next = 0;
+    const bool passed = m_pass.runWorkers(0, [&](AVFrame *frame, AVRational timeBase) {
+        frame->opaque = asOpaque(next++);
+        return converting.submit(frame, timeBase);
+    });
+    return passed && converting.finish();
 }
 
-bool GifPipeline::run(const OrderedWorkers::Deliver &write)
+bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWorkers::Deliver &write)
 {
-    // The palette comes from the whole clip, counted in a pass of its own. That pass keeps
-    // the pictures it counted, up to a limit, so a movie as short as a Live Photo is
-    // decoded once; a longer one is decoded again for mapping, and then no graph ever
-    // holds more than a frame or two however long the movie is.
-    FramePtr palette(av_frame_alloc());
-    const int threads = OrderedWorkers::defaultThreads(8);
-    // A resize comes first and ends in small BGRA pictures in sRGB, which are what is kept;
-    // without one, workers turn and convert their pictures a band at a time.
-    const FrameChains &chains = m_pass.chains();
-    const std::string chain = chains.resizes() ? chains.pictureChain() : std::string();
-    const int rotation = chains.resizes() ? 0 : chains.rotation();
-    auto statistics = std::make_unique<ColourStatistics>();
-    KeptFrames kept(m_keptFrameLimit, m_expectedFrames);
-    if (!palette || !countColours(threads, chain, rotation, *statistics, kept))
-        return false;
-
-    // The palette is cut and indexed while mapping starts (and the second pass decodes);
-    // mappers wait for it before their first frame. The counters go as soon as the cut is done.
-    PaletteMapper mapper;
-    const std::shared_future<bool> paletteReady = std::async(std::launch::async, [&] {
-        const bool made = statistics->makePalette(palette.get()) && mapper.setPalette(palette.get());
-        statistics.reset();
-        return made;
-    });
-    const bool decodeAgain = !kept.keeping();
-    if (decodeAgain && !m_pass.rewind())
-        return false;
     // Each frame maps on its own, so workers map whole frames side by side. Each mapped
     // frame then settles against the picture shown before it, one after the other as they
     // are delivered, and becomes the next picture shown: settling takes a few milliseconds
     // a frame, and a step of its own held three more frames' source colours. A GIF frame
     // depends only on its pixels and those of the frame before, so frames encode side by
-    // side again. Fewer mappers than cores leave room for the encoders and hold fewer frames.
+    // side again. Mappers, encoders and the converting workers share the cores.
+    std::array<uint32_t, 256> fileColours{};
     OrderedWorkers encoding(
         std::max(1, threads / 2),
-        [](int, OrderedWorkers::Item &item) { return GifFrameEncoder::encode(item.frame, item.previous, item.bytes); },
+        [&fileColours](int, OrderedWorkers::Item &item) {
+            return GifFrameEncoder::encode(item.frame, item.previous, item.bytes, fileColours.data());
+        },
         write,
         true); // with the frame before each
     ShownPicture shown;
-    PicturePool sourceColours;
-    // Kept pictures went through the resize already.
-    const std::string mappingChain = decodeAgain ? chain : std::string();
-    const int mapperCount = std::max(1, threads - 2);
-    std::vector<GifWorker> mappers(static_cast<size_t>(mapperCount));
-    convertColoursInBands(mappers, chain, chains);
+    // The mappers of the groups under way, oldest first; a frame carries its own.
+    std::deque<std::shared_ptr<PaletteMapper>> mappers;
+    std::vector<GifWorker> workers(static_cast<size_t>(std::max(1, threads / 2)));
+    bool first = true;
     OrderedWorkers mapping(
-        mapperCount,
+        static_cast<int>(workers.size()),
         [&](int index, OrderedWorkers::Item &item) {
-            GifWorker &worker = mappers[static_cast<size_t>(index)];
+            const auto *mapper = static_cast<const PaletteMapper *>(item.frame->opaque);
             FramePtr mapped(av_frame_alloc());
-            if (!paletteReady.get() || !mapped || !resize(worker, mappingChain, chains, item)
-                || !map(worker, mapper, sourceColours, rotation, item, mapped.get()))
+            if (!mapped || !map(workers[static_cast<size_t>(index)], *mapper, item.frame, mapped.get()))
                 return false;
             av_frame_free(&item.frame);
             item.frame = mapped.release();
             return true;
         },
-        [&](OrderedWorkers::Item &item) { return shown.settle(item.frame) && encoding.submit(item.frame, item.timeBase); });
-    const uint64_t half = m_pass.total() / 2;
-    const bool passed = decodeAgain
-                            ? m_pass.runWorkers(half, [&](AVFrame *frame, AVRational timeBase) { return mapping.submit(frame, timeBase); })
-                            : kept.replay([&](AVFrame *frame, AVRational timeBase) {
-                                  const auto time = static_cast<uint64_t>(std::max<int64_t>(0, av_rescale_q(frame->pts, timeBase, FramePass::kMicroseconds)));
-                                  m_pass.reach(half + time);
-                                  return !m_pass.cancelled() && mapping.submit(frame, timeBase);
-                              });
-    return passed && mapping.finish() && encoding.finish();
+        [&](OrderedWorkers::Item &item) {
+            while (mappers.front().get() != item.frame->opaque)
+                mappers.pop_front();
+            if (first)
+                std::memcpy(fileColours.data(), item.frame->data[1], sizeof(fileColours));
+            first = false;
+            // Settled, the frame lets its picture go.
+            const bool settled = shown.settle(item.frame);
+            groups.settled();
+            return settled && encoding.submit(item.frame, item.timeBase);
+        });
+    FramePtr palette;
+    PaletteGroups::Group group;
+    while (groups.next(group)) {
+        if (!palette || !samePalette(palette.get(), group.palette.get())) {
+            auto mapper = std::make_shared<PaletteMapper>();
+            if (!mapper->setPalette(group.palette.get()))
+                return false;
+            mappers.push_back(std::move(mapper));
+            palette = std::move(group.palette);
+        }
+        while (!group.pictures.empty()) {
+            PaletteGroups::Picture picture = PaletteGroups::take(group);
+            picture.frame->opaque = mappers.back().get();
+            if (!mapping.submit(picture.frame.get(), picture.timeBase))
+                return false;
+        }
+        // Frames are settled as they are delivered, here: the pictures they hold would
+        // keep the next group from filling.
+        if (!mapping.finish())
+            return false;
+    }
+    return mapping.finish() && encoding.finish();
+}
+
+bool GifPipeline::run(const OrderedWorkers::Deliver &write)
+{
+    // Pictures are decoded and counted on one side, and mapped and encoded on the other as
+    // their groups' palettes are made.
+    const int threads = OrderedWorkers::defaultThreads(8);
+    PaletteGroups groups(m_pictureLimit);
+    bool mapped = false;
+    std::thread mapping([&] {
+        try {
+            mapped = mapGroups(groups, threads, write);
+        } catch (...) {
+            mapped = false;
+        }
+        if (!mapped)
+            groups.abandon();
+    });
+    const bool prepared = prepare(groups, std::max(1, threads / 2));
+    groups.close(prepared);
+    mapping.join();
+    return prepared && mapped;
 }

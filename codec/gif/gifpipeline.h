@@ -1,32 +1,39 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "orderedworkers.h"
 
-class ColourStatistics;
 class FramePass;
-class KeptFrames;
+class PaletteGroups;
+class PicturePool;
+struct GifWorker;
 
-// An animated GIF from a frame pass: the palette comes from the whole clip, counted in a
-// pass of its own; then every frame is mapped to it and encoded.
+// An animated GIF from a frame pass, decoded once: each picture is made upright, in sRGB
+// and at its size in BGRA once, and counted into the palette of its group of frames;
+// each group is then mapped to its palette, settled against the picture shown and
+// encoded, while the next groups decode.
 class GifPipeline
 {
 public:
-    // keptFrameLimit: bytes of pictures the palette pass keeps to map without decoding
-    // again. expectedFrames: how many the pass should see, 0 when unknown.
-    GifPipeline(FramePass &pass, size_t keptFrameLimit, double expectedFrames);
+    // pictureLimit: bytes of pictures that may wait for their group's palette at once.
+    GifPipeline(FramePass &pass, size_t pictureLimit);
 
     // write gets each encoded frame in order, with its time.
     bool run(const OrderedWorkers::Deliver &write);
 
 private:
-    // The palette pass: counts every picture's colours, keeping what it may.
-    bool countColours(int threads, const std::string &chain, int rotation, ColourStatistics &statistics,
-                      KeptFrames &kept);
+    // Decodes, converts and counts every picture into its group.
+    bool prepare(PaletteGroups &groups, int threads);
+    // Maps, settles and encodes the groups as they come.
+    bool mapGroups(PaletteGroups &groups, int threads, const OrderedWorkers::Deliver &write);
+    bool convert(GifWorker &worker, PicturePool &pictures, OrderedWorkers::Item &item) const;
 
     FramePass &m_pass;
-    const size_t m_keptFrameLimit;
-    const double m_expectedFrames;
+    const size_t m_pictureLimit;
+    std::string m_chain; // the resize, when there is one
+    int m_rotation = 0;  // the turn that bands make, without a resize
 };

@@ -8,8 +8,9 @@
 #include "pass/framefilter.h"
 #include "pass/picturebands.h"
 
-// One GIF worker's state: its resize (with colour steps, run in bands), its reader of bands,
-// the picture it maps and that picture's colours before mapping.
+// One GIF worker's state: what makes each picture upright, in sRGB and at its size in
+// BGRA (its resize, with colour steps run in bands, or its reader of bands); or the
+// picture it maps and the tolerances of that picture's colours.
 struct GifWorker
 {
     std::unique_ptr<FrameFilter> picture;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gif/gifframeencoder.h"
 #include "gif/sourcecolours.h"
 
 namespace {
@@ -15,10 +16,11 @@ int distance(const uint8_t *bgr, uint32_t entry)
                      std::abs(bgr[0] - int(entry & 0xFF))});
 }
 
-bool sameLayout(const AVFrame *a, const AVFrame *b)
+const uint32_t *paletteOf(const AVFrame *pal8)
 {
-    return a->width == b->width && a->height == b->height && std::memcmp(a->data[1], b->data[1], 256 * 4) == 0;
+    return reinterpret_cast<const uint32_t *>(pal8->data[1]);
 }
+
 
 } // namespace
 
@@ -29,7 +31,11 @@ bool ShownPicture::settle(AVFrame *pal8)
     if (!m_shown || pal8->format != AV_PIX_FMT_PAL8)
         return false;
     const SourceColours::View colours(pal8);
-    const bool follows = colours.valid() && m_shown->buf[0] && sameLayout(pal8, m_shown.get());
+    m_samePalette = m_shown->buf[0] && std::memcmp(pal8->data[1], m_shown->data[1], 256 * 4) == 0;
+    if (!m_samePalette)
+        m_kept = GifFrameEncoder::transparentEntry(paletteOf(pal8));
+    const bool follows = colours.valid() && m_shown->buf[0] && pal8->width == m_shown->width
+                         && pal8->height == m_shown->height && (m_samePalette || m_kept >= 0);
     if (follows)
         keepUnchanged(pal8, colours);
     if (colours.valid() && !hangAllowed(pal8, colours, follows))
@@ -52,7 +58,7 @@ bool ShownPicture::hangAllowed(AVFrame *pal8, const SourceColours::View &colours
         const uint8_t *shown = follows ? m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0] : nullptr;
         uint8_t *bits = allowed->data + ptrdiff_t(y) * pal8->width;
         for (int x = 0; x < pal8->width; ++x)
-            bits[x] = shown && out[x] == shown[x]
+            bits[x] = shown && unchanged(out[x], shown[x])
                           ? 0
                           : m_near->allowed(out[x], colours.colourAt(x, y), colours.toleranceAt(x, y));
     }
@@ -61,20 +67,34 @@ bool ShownPicture::hangAllowed(AVFrame *pal8, const SourceColours::View &colours
     return true;
 }
 
+bool ShownPicture::unchanged(uint8_t out, uint8_t shown) const
+{
+    return m_samePalette ? out == shown : out == m_kept;
+}
+
 // The shown colour is kept unless the frame's own is nearer its source by more than
 // the tolerance: each shown pixel stays that close to the latest source.
-void ShownPicture::keepUnchanged(AVFrame *pal8, const SourceColours::View &colours) const
+void ShownPicture::keepUnchanged(AVFrame *pal8, const SourceColours::View &colours)
 {
-    const auto *palette = reinterpret_cast<const uint32_t *>(pal8->data[1]);
+    const uint32_t *palette = paletteOf(pal8);
+    const uint32_t *shownPalette = paletteOf(m_shown.get());
+    const int keptBefore = GifFrameEncoder::transparentEntry(shownPalette);
+    m_keptColours.resize(size_t(pal8->width) * size_t(pal8->height));
     for (int y = 0; y < pal8->height; ++y) {
         uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
         const uint8_t *shown = m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0];
+        uint32_t *keptColours = m_keptColours.data() + ptrdiff_t(y) * pal8->width;
         for (int x = 0; x < pal8->width; ++x) {
-            if (out[x] == shown[x])
+            if (m_samePalette && out[x] == shown[x])
                 continue;
+            const uint32_t shownColour = shown[x] == keptBefore ? keptColours[x] : shownPalette[shown[x]];
             const uint8_t *colour = colours.colourAt(x, y);
-            if (distance(colour, palette[shown[x]]) <= distance(colour, palette[out[x]]) + colours.toleranceAt(x, y))
-                out[x] = shown[x];
+            if (distance(colour, shownColour) > distance(colour, palette[out[x]]) + colours.toleranceAt(x, y))
+                continue;
+            // Under a new palette the colour shown is remembered for as long as it stays.
+            if (!m_samePalette)
+                keptColours[x] = shownColour;
+            out[x] = m_samePalette ? shown[x] : uint8_t(m_kept);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "gif/nearentries.h"
 #include "gif/sourcecolours.h"
@@ -17,20 +18,29 @@ extern "C" {
 // cost no bytes where nothing really changed. The tolerance is the source's (see
 // SourceColours), and it bounds the shown picture's error against every frame's own
 // source, so a change too small to send one frame cannot add up into a ghost.
+// Where the palette changes, a pixel that keeps the colour shown takes the new palette's
+// transparent entry: what it shows may be in no entry of the new palette, and a still
+// background keeps it instead of flickering into the new palette's nearest colours.
 class ShownPicture
 {
 public:
     ShownPicture();
     // pal8: the next frame, its source colours hung on it. It then holds the picture shown
     // after it, and is shown; in place of its colours hang the near entries its changed
-    // pixels may take (see NearEntries).
+    // pixels may take (see NearEntries). A pixel that keeps what is shown holds the shown
+    // one's entry under the same palette, else the transparent entry.
     bool settle(AVFrame *pal8);
 
 private:
-    void keepUnchanged(AVFrame *pal8, const SourceColours::View &colours) const;
+    void keepUnchanged(AVFrame *pal8, const SourceColours::View &colours);
     bool hangAllowed(AVFrame *pal8, const SourceColours::View &colours, bool follows);
+    bool unchanged(uint8_t out, uint8_t shown) const;
 
     FramePtr m_shown;
+    bool m_samePalette = false; // the frame settling has the shown one's palette
+    int m_kept = -1;            // the entry of a pixel kept across a palette change
+    // The colour (0xAARRGGBB) of each pixel kept across a palette change, for as long as it is.
+    std::vector<uint32_t> m_keptColours;
     std::optional<NearEntries> m_near;
     PicturePool m_pool;
 };

@@ -1,8 +1,12 @@
 #include "gif/sourcecolours.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
-#include <cstring>
+
+extern "C" {
+#include <libavutil/mem.h>
+}
 
 namespace {
 
@@ -26,48 +30,51 @@ uint8_t toleranceFor(int bends, int count)
     return uint8_t(std::min(tolerance, kMostTolerance));
 }
 
+// What hangs on a mapped frame: a reference to the picture it was mapped from, and the
+// tolerances after it.
+struct Hung
+{
+    AVBufferRef *picture;
+    const uint8_t *pixels;
+    ptrdiff_t rowBytes;
+    int squaresWide;
+    uint8_t tolerances[1];
+};
+
+void letGo(void *, uint8_t *data)
+{
+    auto *hung = reinterpret_cast<Hung *>(data);
+    av_buffer_unref(&hung->picture);
+    av_free(data);
+}
+
 } // namespace
 
-SourceColours::~SourceColours()
+bool SourceColours::attach(const AVFrame *bgra, AVFrame *pal8)
 {
-    av_buffer_unref(&m_colours);
-}
-
-bool SourceColours::start(int width, int height, PicturePool &pool)
-{
-    av_buffer_unref(&m_colours);
-    const size_t squares = size_t(squaresAcross(width)) * size_t(squaresAcross(height));
-    m_colours = pool.take(size_t(width) * size_t(height) * 3 + squares);
-    m_width = width;
-    m_height = height;
-    m_rowsIn = 0;
-    return m_colours != nullptr;
-}
-
-bool SourceColours::addRows(const AVFrame *bgra)
-{
-    if (!m_colours || bgra->format != AV_PIX_FMT_BGRA || bgra->width != m_width || bgra->height > m_height - m_rowsIn)
+    if (bgra->format != AV_PIX_FMT_BGRA || !bgra->buf[0] || bgra->buf[1] || pal8->width != bgra->width
+        || pal8->height != bgra->height)
         return false;
-    for (int y = 0; y < bgra->height; ++y, ++m_rowsIn) {
-        const uint8_t *in = bgra->data[0] + ptrdiff_t(y) * bgra->linesize[0];
-        uint8_t *out = m_colours->data + size_t(m_rowsIn) * size_t(m_width) * 3;
-        for (int x = 0; x < m_width; ++x, in += 4, out += 3) {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-        }
+    const size_t squares = size_t(squaresAcross(bgra->width)) * size_t(squaresAcross(bgra->height));
+    const size_t bytes = offsetof(Hung, tolerances) + squares;
+    auto *data = static_cast<uint8_t *>(av_malloc(bytes));
+    AVBufferRef *buffer = data ? av_buffer_create(data, bytes, letGo, nullptr, 0) : nullptr;
+    if (!buffer) {
+        av_free(data);
+        return false;
     }
-    return true;
-}
-
-bool SourceColours::attachTo(AVFrame *pal8)
-{
-    if (!m_colours || m_rowsIn != m_height || pal8->width != m_width || pal8->height != m_height)
+    auto *hung = reinterpret_cast<Hung *>(data);
+    hung->picture = av_buffer_ref(bgra->buf[0]);
+    hung->pixels = bgra->data[0];
+    hung->rowBytes = bgra->linesize[0];
+    hung->squaresWide = squaresAcross(bgra->width);
+    if (!hung->picture) {
+        av_buffer_unref(&buffer);
         return false;
-    measureTolerances();
+    }
+    measureTolerances(bgra, hung->tolerances);
     av_buffer_unref(&pal8->opaque_ref);
-    pal8->opaque_ref = m_colours;
-    m_colours = nullptr;
+    pal8->opaque_ref = buffer;
     return true;
 }
 
@@ -75,30 +82,35 @@ SourceColours::View::View(const AVFrame *pal8)
 {
     if (!pal8->opaque_ref)
         return;
-    m_colours = pal8->opaque_ref->data;
-    m_width = pal8->width;
-    m_squaresWide = squaresAcross(pal8->width);
-    m_tolerances = m_colours + size_t(pal8->width) * size_t(pal8->height) * 3;
+    const auto *hung = reinterpret_cast<const Hung *>(pal8->opaque_ref->data);
+    m_pixels = hung->pixels;
+    m_rowBytes = hung->rowBytes;
+    m_squaresWide = hung->squaresWide;
+    m_tolerances = hung->tolerances;
 }
 
 // Each square's tolerance follows how far its lumas bend from pixel to pixel, whether
 // from detail or from noise: either hides a small change. A gradient, however steep,
 // does not bend, and keeps the tolerance of a flat area.
-void SourceColours::measureTolerances()
+void SourceColours::measureTolerances(const AVFrame *bgra, uint8_t *tolerances)
 {
     // Each luma is read five times over: worked out once.
-    const size_t pixels = size_t(m_width) * size_t(m_height);
-    m_lumas.resize(pixels);
-    for (size_t i = 0; i < pixels; ++i)
-        m_lumas[i] = uint8_t(lumaOf(m_colours->data + i * 3));
-    uint8_t *tolerances = m_colours->data + pixels * 3;
+    const int width = bgra->width;
+    const int height = bgra->height;
+    m_lumas.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t *in = bgra->data[0] + ptrdiff_t(y) * bgra->linesize[0];
+        uint8_t *out = m_lumas.data() + ptrdiff_t(y) * width;
+        for (int x = 0; x < width; ++x)
+            out[x] = uint8_t(lumaOf(in + x * 4));
+    }
     const auto lumaAt = [&](int x, int y) {
-        return int(m_lumas[size_t(std::clamp(y, 0, m_height - 1)) * size_t(m_width) + size_t(std::clamp(x, 0, m_width - 1))]);
+        return int(m_lumas[size_t(std::clamp(y, 0, height - 1)) * size_t(width) + size_t(std::clamp(x, 0, width - 1))]);
     };
-    for (int top = 0; top < m_height; top += kBlock) {
-        const int bottom = std::min(m_height, top + kBlock);
-        for (int left = 0; left < m_width; left += kBlock) {
-            const int right = std::min(m_width, left + kBlock);
+    for (int top = 0; top < height; top += kBlock) {
+        const int bottom = std::min(height, top + kBlock);
+        for (int left = 0; left < width; left += kBlock) {
+            const int right = std::min(width, left + kBlock);
             int bends = 0;
             for (int y = top; y < bottom; ++y)
                 for (int x = left; x < right; ++x) {

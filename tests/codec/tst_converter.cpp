@@ -365,20 +365,22 @@ private slots:
         }
     }
 
-    void gifDecodedAgainMatchesKept_data()
+    void gifPaletteForEveryFrameShowsTheSource_data()
     {
         QTest::addColumn<bool>("portrait");
         QTest::addColumn<QSize>("request");
-        QTest::newRow("source size, turned") << true << QSize();
-        QTest::newRow("resized") << false << QSize(160, 160);
+        QTest::addColumn<double>("limit"); // as writesGif's rows
+        QTest::newRow("source size, turned") << true << QSize() << 7.0;
+        QTest::newRow("resized") << false << QSize(160, 160) << 11.0;
     }
 
-    // Pictures too many to keep from the palette pass are decoded again to map: the
-    // file is the one the kept pictures make.
-    void gifDecodedAgainMatchesKept()
+    // With no room for more than a picture or two, every frame is a group of its own: a
+    // palette may change at each one, and what is shown still follows the source.
+    void gifPaletteForEveryFrameShowsTheSource()
     {
         QFETCH(bool, portrait);
         QFETCH(QSize, request);
+        QFETCH(double, limit);
         EncodeSettings settings;
         settings.videoCodec = MMC_CODEC_GIF;
         settings.rateNum = 10;
@@ -386,20 +388,22 @@ private slots:
         settings.width = uint32_t(request.width());
         settings.height = uint32_t(request.height());
         settings.keepAspect = true;
-        QList<QByteArray> outputs;
-        for (const size_t limit : {size_t(1) << 30, size_t(0)}) {
-            const QString out = m_dir.filePath(QString("kept-%1.gif").arg(limit));
-            ConversionJob job(false);
-            job.setKeptFrameLimit(limit);
-            QVERIFY(job.openFile((portrait ? m_portrait : m_live).toStdString(), out.toStdString(), "gif", settings));
-            QVERIFY(job.start());
-            while (!job.isFinished() && !job.hasFailed())
-                QThread::msleep(5);
-            QVERIFY(!job.hasFailed());
-            outputs.append(fileBytes(out));
+        const QString source = portrait ? m_portrait : m_live;
+        const QString out = m_dir.filePath(QString("groups-%1.gif").arg(QTest::currentDataTag()));
+        ConversionJob job(false);
+        job.setGifPictureLimit(0);
+        QVERIFY(job.openFile(source.toStdString(), out.toStdString(), "gif", settings));
+        QVERIFY(job.start());
+        QTRY_VERIFY_WITH_TIMEOUT(job.isFinished() || job.hasFailed(), 60000);
+        QVERIFY(!job.hasFailed());
+        const AnimationFacts gif = readGif(fileBytes(out));
+        QVERIFY(gif.valid);
+        for (const quint64 timeUs : {quint64(0), quint64(gif.totalDelayMs) * 800}) {
+            const QImage ours = grabFrame(out, 0, 0, timeUs);
+            const QImage original = grabFrame(source, quint32(gif.size.width()), quint32(gif.size.height()), timeUs);
+            const double off = difference(ours, original);
+            QVERIFY2(off < limit, qPrintable(QString("%1 at %2 us").arg(off).arg(timeUs)));
         }
-        QVERIFY(readGif(outputs[0]).valid);
-        QVERIFY(outputs[0] == outputs[1]);
     }
 
     void writesWebpThatLoops()

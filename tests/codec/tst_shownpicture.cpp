@@ -7,7 +7,9 @@
 
 #include <QRandomGenerator>
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,7 @@ namespace {
 constexpr int kWidth = 128;
 constexpr int kHeight = 96;
 constexpr int kSide = 16; // of the moving subject
+constexpr size_t kColourTableBytes = 256 * 3;
 
 struct FrameDeleter
 {
@@ -60,6 +63,19 @@ Frame greyPalette()
     return palette;
 }
 
+// Greys four levels apart, then colours no grey maps to: another palette for the same
+// pictures, whose dither differs.
+Frame coarsePalette()
+{
+    Frame palette = greyPalette();
+    for (int i = 0; i < 255; ++i) {
+        uint8_t *entry = palette->data[0] + (i / 16) * palette->linesize[0] + (i % 16) * 4;
+        entry[0] = entry[1] = uint8_t(std::min(255, 4 * i + 2));
+        entry[2] = i < 64 ? entry[0] : 255;
+    }
+    return palette;
+}
+
 // A still background of greys, noisy by up to `noise` levels a frame, with a bright
 // square crossing it when `subjectStep` is not zero.
 Frame sourceFrame(int index, int noise, int subjectStep, QRandomGenerator &random)
@@ -84,23 +100,36 @@ class TestShownPicture : public QObject
 
 private:
     // The source mapped, its colours held beside it, then settled against what is shown.
-    Frame settled(const AVFrame *source)
+    Frame settled(const AVFrame *source, const PaletteMapper &mapper)
     {
         Frame pal8(av_frame_alloc());
         PaletteMapper::Picture picture;
         SourceColours colours;
-        const bool made = m_mapper.start(picture, kWidth, kHeight, source, pal8.get()) && colours.start(kWidth, kHeight, m_colourBuffers)
-                          && m_mapper.addRows(picture, source) && colours.addRows(source)
-                          && m_mapper.finish(picture) && colours.attachTo(pal8.get()) && m_shown->settle(pal8.get());
+        const bool made = mapper.start(picture, kWidth, kHeight, source, pal8.get()) && mapper.addRows(picture, source)
+                          && mapper.finish(picture) && colours.attach(source, pal8.get()) && m_shown->settle(pal8.get());
         return made ? std::move(pal8) : Frame();
+    }
+    Frame settled(const AVFrame *source) { return settled(source, m_mapper); }
+
+    // The file's palette is the first frame's.
+    bool encode(const AVFrame *frame, const AVFrame *previous, std::vector<uint8_t> &packet)
+    {
+        if (!previous)
+            std::memcpy(m_fileColours.data(), frame->data[1], sizeof(m_fileColours));
+        return GifFrameEncoder::encode(frame, previous, packet, m_fileColours.data());
     }
 
     PaletteMapper m_mapper;
-    PicturePool m_colourBuffers;
+    PaletteMapper m_coarseMapper;
+    std::array<uint32_t, 256> m_fileColours{};
     std::unique_ptr<ShownPicture> m_shown;
 
 private slots:
-    void initTestCase() { QVERIFY(m_mapper.setPalette(greyPalette().get())); }
+    void initTestCase()
+    {
+        QVERIFY(m_mapper.setPalette(greyPalette().get()));
+        QVERIFY(m_coarseMapper.setPalette(coarsePalette().get()));
+    }
     void init() { m_shown = std::make_unique<ShownPicture>(); }
 
     // Sensor noise on a background that stands still must not send the background again.
@@ -129,28 +158,70 @@ private slots:
         QVERIFY2(laterBytes < firstBytes / 10, qPrintable(QString("%1 after %2").arg(laterBytes).arg(firstBytes)));
     }
 
+    // Where the palette changes, a still background keeps what the viewer shows: it is not
+    // sent again (the frames cost little beyond their colour tables), and it does not jump
+    // to the new palette's colours and dither.
+    void paletteChangeDoesNotFlicker_data()
+    {
+        QTest::addColumn<int>("noise");
+        QTest::newRow("clean") << 0;
+        QTest::newRow("noise of 3 levels") << 3;
+    }
+    void paletteChangeDoesNotFlicker()
+    {
+        QFETCH(int, noise);
+        QRandomGenerator random(7);
+        GifDecoder decoder;
+        Frame previous;
+        QByteArray before;
+        size_t firstBytes = 0;
+        size_t changeBytes = 0;
+        for (int i = 0; i < 6; ++i) {
+            Frame frame = settled(sourceFrame(i, noise, 0, random).get(), i < 3 ? m_mapper : m_coarseMapper);
+            QVERIFY(frame);
+            std::vector<uint8_t> packet;
+            QVERIFY(encode(frame.get(), previous.get(), packet));
+            const QByteArray shown = decoder.shown(packet.data(), int(packet.size()));
+            QCOMPARE(shown.size(), kWidth * kHeight * 4);
+            if (i >= 3) {
+                changeBytes += packet.size() - kColourTableBytes;
+                int moved = 0;
+                for (int at = 0; at < shown.size(); at += 4)
+                    moved += std::abs(uint8_t(shown[at]) - uint8_t(before[at]));
+                QVERIFY2(moved < kWidth * kHeight / 20, qPrintable(QString("frame %1: %2 levels").arg(i).arg(moved)));
+            }
+            firstBytes = i ? firstBytes : packet.size();
+            before = shown;
+            previous = std::move(frame);
+        }
+        QVERIFY2(changeBytes < firstBytes / 10, qPrintable(QString("%1 after %2").arg(changeBytes).arg(firstBytes)));
+    }
+
     // What a moving subject leaves behind shows the background again, however noisy it is,
     // in the pictures a viewer decodes.
     void movingSubjectLeavesNoGhost_data()
     {
         QTest::addColumn<int>("noise");
         QTest::addColumn<int>("step");
-        QTest::newRow("clean, quick") << 0 << 12;
-        QTest::newRow("noisy, quick") << 8 << 12;
-        QTest::newRow("noisy, a pixel a frame") << 8 << 1;
+        QTest::addColumn<int>("paletteChange"); // the frame that takes another palette
+        QTest::newRow("clean, quick") << 0 << 12 << 99;
+        QTest::newRow("noisy, quick") << 8 << 12 << 99;
+        QTest::newRow("noisy, a pixel a frame") << 8 << 1 << 99;
+        QTest::newRow("noisy, quick, over a palette change") << 8 << 12 << 3;
     }
     void movingSubjectLeavesNoGhost()
     {
         QFETCH(int, noise);
         QFETCH(int, step);
+        QFETCH(int, paletteChange);
         QRandomGenerator random(9);
         GifDecoder decoder;
         Frame previous;
         for (int i = 0; i < 40 && i * step + kSide <= kWidth; ++i) {
-            Frame frame = settled(sourceFrame(i, noise, step, random).get());
+            Frame frame = settled(sourceFrame(i, noise, step, random).get(), i < paletteChange ? m_mapper : m_coarseMapper);
             QVERIFY(frame);
             std::vector<uint8_t> packet;
-            QVERIFY(GifFrameEncoder::encode(frame.get(), previous.get(), packet));
+            QVERIFY(encode(frame.get(), previous.get(), packet));
             const QByteArray shown = decoder.shown(packet.data(), int(packet.size()));
             QCOMPARE(shown.size(), kWidth * kHeight * 4);
             // Left of the subject: background, only as noisy as the source.

@@ -1,0 +1,157 @@
+#include "gif/palettegroups.h"
+
+#include <algorithm>
+
+#include "gif/colourstatistics.h"
+
+namespace {
+
+// A second of a 10 fps GIF: palettes follow the movie as a scene changes, while a clip's
+// few groups keep their cost in palettes and local colour tables small.
+constexpr int kMostGroupFrames = 10;
+constexpr uint64_t kGroupsCounting = 1;
+
+size_t bytesOf(const AVFrame *frame)
+{
+    return size_t(std::max(1, frame->linesize[0])) * size_t(std::max(1, frame->height));
+}
+
+} // namespace
+
+PaletteGroups::PaletteGroups(size_t limitBytes) : m_limit(limitBytes) {}
+
+PaletteGroups::~PaletteGroups() = default;
+
+ColourStatistics &PaletteGroups::statisticsOf(uint64_t group)
+{
+    std::unique_ptr<ColourStatistics> &statistics = m_counting[group];
+    if (!statistics && !m_spare.empty()) {
+        statistics = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+    if (!statistics)
+        statistics = std::make_unique<ColourStatistics>();
+    return *statistics;
+}
+
+bool PaletteGroups::count(uint64_t index, const AVFrame *bgra)
+{
+    ColourStatistics *statistics = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_groupFrames.load()) {
+            // Every picture of a clip has the first one's size.
+            const int waiting = int(std::clamp<size_t>(m_limit / bytesOf(bgra), 2, 1000));
+            m_mostWaiting.store(waiting);
+            m_groupFrames.store(std::clamp(waiting * 2 / 3, 1, kMostGroupFrames));
+        }
+        // Counters take 64 MB a group: a picture of a group after the next waits for
+        // the palette of the one before.
+        const uint64_t group = index / uint64_t(m_groupFrames.load());
+        m_changed.wait(lock, [&] { return m_abandoned || group < m_madeGroups + kGroupsCounting; });
+        if (m_abandoned)
+            return false;
+        statistics = &statisticsOf(group);
+    }
+    return statistics->add(bgra);
+}
+
+bool PaletteGroups::add(uint64_t index, AVFrame *bgra, AVRational timeBase)
+{
+    const int frames = m_groupFrames.load();
+    if (!frames)
+        return false;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_abandoned || m_waiting < m_mostWaiting.load(); });
+        if (m_abandoned)
+            return false;
+        FramePtr picture(av_frame_alloc());
+        if (!picture)
+            return false;
+        av_frame_move_ref(picture.get(), bgra);
+        m_filling.pictures.push_back({std::move(picture), timeBase});
+        ++m_waiting;
+    }
+    return (index + 1) % uint64_t(frames) != 0 || handOver(true);
+}
+
+// Makes the palette of the group filled so far and hands it over. Only the thread that
+// adds pictures fills the group, so the palette is made outside the lock.
+bool PaletteGroups::handOver(bool ok)
+{
+    std::unique_ptr<ColourStatistics> statistics;
+    Group group;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        group = std::move(m_filling);
+        m_filling = Group{};
+        const auto counted = m_counting.find(m_fillingGroup++);
+        if (counted != m_counting.end()) {
+            statistics = std::move(counted->second);
+            m_counting.erase(counted);
+        }
+    }
+    if (!ok || group.pictures.empty())
+        return ok;
+    group.palette.reset(av_frame_alloc());
+    const bool made = statistics && group.palette && statistics->makePalette(group.palette.get(), m_current.get());
+    if (made)
+        m_current.reset(av_frame_clone(group.palette.get()));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // Counters come back at zero, for a later group: sixteen million of them made anew for
+    // each group kept the system busy clearing their memory.
+    if (made)
+        m_spare.push_back(std::move(statistics));
+    ++m_madeGroups;
+    if (!made || !m_current) {
+        m_abandoned = true;
+        m_changed.notify_all();
+        return false;
+    }
+    m_ready.push_back(std::move(group));
+    m_changed.notify_all();
+    return !m_abandoned;
+}
+
+bool PaletteGroups::close(bool ok)
+{
+    const bool handed = handOver(ok);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closed = true;
+    m_abandoned = m_abandoned || !ok;
+    m_changed.notify_all();
+    return handed;
+}
+
+bool PaletteGroups::next(Group &group)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_abandoned || m_closed || !m_ready.empty(); });
+    if (m_abandoned || m_ready.empty())
+        return false;
+    group = std::move(m_ready.front());
+    m_ready.pop_front();
+    return true;
+}
+
+PaletteGroups::Picture PaletteGroups::take(Group &group)
+{
+    Picture picture = std::move(group.pictures.front());
+    group.pictures.pop_front();
+    return picture;
+}
+
+void PaletteGroups::settled()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    --m_waiting;
+    m_changed.notify_all();
+}
+
+void PaletteGroups::abandon()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_abandoned = true;
+    m_changed.notify_all();
+}

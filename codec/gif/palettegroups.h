@@ -1,0 +1,82 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "source/framesource.h"
+
+class ColourStatistics;
+
+// A clip's converted pictures in groups of consecutive frames, each group with a palette
+// counted from its own pictures while the next ones decode. Pictures wait only until their
+// group's palette is made and they are taken to be mapped, so the clip decodes once and
+// what waits is bounded by bytes, however long the movie is.
+class PaletteGroups
+{
+public:
+    struct Picture
+    {
+        FramePtr frame;
+        AVRational timeBase;
+    };
+    struct Group
+    {
+        FramePtr palette; // a 16x16 BGRA picture, as ColourStatistics makes it
+        std::deque<Picture> pictures;
+    };
+
+    // limitBytes: how many bytes of pictures may wait at once; a group holds two thirds of
+    // that, within its most frames.
+    explicit PaletteGroups(size_t limitBytes);
+    ~PaletteGroups();
+    PaletteGroups(const PaletteGroups &) = delete;
+    PaletteGroups &operator=(const PaletteGroups &) = delete;
+
+    // Pictures in a group, once the first picture set it; 0 before.
+    int groupFrames() const { return m_groupFrames.load(); }
+    // Counts the colours of the index-th picture of the clip (from 0) into its group's.
+    // Safe to call from several threads; each picture once, before add().
+    bool count(uint64_t index, const AVFrame *bgra);
+    // The index-th picture, in order: its reference is taken. A group's last picture makes
+    // its palette, to be taken next; waits while too many pictures wait. False once the
+    // clip is abandoned.
+    bool add(uint64_t index, AVFrame *bgra, AVRational timeBase);
+    // The pictures are all in (ok) or the pass failed: next() ends after the last group.
+    bool close(bool ok);
+    // Waits for the next group, its pictures taken one by one with take(); false at the end.
+    bool next(Group &group);
+    // Takes a picture of the group next() gave.
+    static Picture take(Group &group);
+    // A picture taken is settled and let go: a waiting add() may go on. Safe to call from
+    // any thread.
+    void settled();
+    // Whoever takes the groups gave up: add() fails from now on.
+    void abandon();
+
+private:
+    bool handOver(bool ok);
+    ColourStatistics &statisticsOf(uint64_t group);
+
+    const size_t m_limit;
+    std::atomic<int> m_groupFrames{0};
+    std::atomic<int> m_mostWaiting{0};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<uint64_t, std::unique_ptr<ColourStatistics>> m_counting;
+    std::vector<std::unique_ptr<ColourStatistics>> m_spare;
+    Group m_filling;
+    uint64_t m_fillingGroup = 0;
+    uint64_t m_madeGroups = 0; // groups whose palettes are made, their counters free
+    FramePtr m_current; // the last group's palette, which the next keeps where it serves
+    std::deque<Group> m_ready;
+    int m_waiting = 0; // pictures added and not yet settled
+    bool m_closed = false;
+    bool m_abandoned = false;
+};

@@ -1,0 +1,79 @@
+#include "gif/palettegroups.h"
+#include "testhome.h"
+
+#include <thread>
+
+namespace {
+
+FramePtr grey(int level)
+{
+    FramePtr frame(av_frame_alloc());
+    frame->format = AV_PIX_FMT_BGRA;
+    frame->width = frame->height = 16;
+    av_frame_get_buffer(frame.get(), 0);
+    for (int y = 0; y < 16; ++y)
+        memset(frame->data[0] + y * frame->linesize[0], level, 16 * 4);
+    return frame;
+}
+
+} // namespace
+
+class TestPaletteGroups : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void groupsFollowTheLimit_data()
+    {
+        QTest::addColumn<int>("limitFrames");
+        QTest::addColumn<int>("groupFrames");
+        QTest::newRow("room for many") << 300 << 10;
+        QTest::newRow("two thirds of the room") << 9 << 6;
+        QTest::newRow("no room") << 0 << 1;
+    }
+
+    // The pictures waiting for their palettes stay within the limit: a group holds two
+    // thirds of it, so the next group can fill while the last is taken.
+    void groupsFollowTheLimit()
+    {
+        QFETCH(int, limitFrames);
+        QFETCH(int, groupFrames);
+        const FramePtr frame = grey(0);
+        PaletteGroups groups(size_t(limitFrames) * size_t(frame->linesize[0] * frame->height));
+        QVERIFY(groups.count(0, frame.get()));
+        QCOMPARE(groups.groupFrames(), groupFrames);
+    }
+
+    // Groups come in order, each once its last picture is in, the last one short; and
+    // pictures are handed on in order while more are added than may wait at once.
+    void groupsComeInOrder()
+    {
+        const FramePtr frame = grey(0);
+        PaletteGroups groups(size_t(3) * size_t(frame->linesize[0] * frame->height)); // groups of two
+        QList<int> sizes;
+        QList<int> levels;
+        std::thread taker([&] {
+            PaletteGroups::Group group;
+            while (groups.next(group)) {
+                sizes << int(group.pictures.size());
+                while (!group.pictures.empty()) {
+                    levels << PaletteGroups::take(group).frame->data[0][0];
+                    groups.settled();
+                }
+            }
+        });
+        bool added = true;
+        for (int i = 0; i < 5; ++i) {
+            FramePtr picture = grey(10 * i);
+            added = added && groups.count(uint64_t(i), picture.get()) && groups.add(uint64_t(i), picture.get(), {1, 10});
+        }
+        QVERIFY(groups.close(added));
+        taker.join();
+        QVERIFY(added);
+        QCOMPARE(sizes, QList<int>({2, 2, 1}));
+        QCOMPARE(levels, QList<int>({0, 10, 20, 30, 40}));
+    }
+};
+
+GLINTORA_TEST_MAIN_CORE(TestPaletteGroups)
+#include "tst_palettegroups.moc"
