@@ -53,13 +53,14 @@ bool ColourBands::gather(const FrameChains &chains, AVPixelFormat format, const 
             return false;
         for (int plane = 0; plane < 4 && band->data[plane]; ++plane) {
             const int shift = plane == 1 || plane == 2 ? chromaShift : 0;
-            av_image_copy_plane(whole->data[plane] + static_cast<ptrdiff_t>(rows >> shift) * whole->linesize[plane],
-                                whole->linesize[plane], band->data[plane], band->linesize[plane],
-                                av_image_get_linesize(format, width, plane), AV_CEIL_RSHIFT(band->height, shift));
+            uint8_t *at = whole->data[plane] + static_cast<ptrdiff_t>(rows >> shift) * whole->linesize[plane];
+            if (band->data[plane] != at) // not written in place
+                av_image_copy_plane(at, whole->linesize[plane], band->data[plane], band->linesize[plane],
+                                    av_image_get_linesize(format, width, plane), AV_CEIL_RSHIFT(band->height, shift));
         }
         rows += band->height;
         return true;
-    });
+    }, whole);
     return read && rows == height;
 }
 

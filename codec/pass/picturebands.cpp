@@ -11,15 +11,33 @@ extern "C" {
 
 namespace {
 
+// How a picture is cut: bands of rows, and rows converted beyond each side of a band and
+// dropped. Both are multiples of every chroma subsampling, so strips start on whole chroma
+// samples.
+struct Cut
+{
+    int rows;
+    int margin;
+    int window() const { return rows + 2 * margin; }
+};
+
 // Tall enough that each band's graph step and margins cost little, small enough to stay in
 // cache: 128 rows made colour-managed movies' stills and GIFs 6-7 % quicker than 64 and cost
-// other movies nothing. A multiple of every chroma subsampling, so strips start on whole
-// chroma samples.
-constexpr int kBandRows = 128;
-// Rows converted beyond each side of a band and dropped: a deeper source's chroma is
-// interpolated and its dither patterned across rows, as in the whole picture.
-constexpr int kMargin = 8;
-constexpr int kWindow = kBandRows + 2 * kMargin;
+// other movies nothing. The scaler's margins hold its chroma filter and a deeper source's
+// dither pattern across rows, as in the whole picture.
+constexpr Cut kScalerCut{128, 8};
+// The colour steps take each pixel alone after a bilinear chroma filter, and our own rows'
+// chroma filter reaches 3 rows beyond a band: margins of 4 rows keep both whole. Bands of
+// up to 256 rows, all of nearly one height: margins of 8 on bands of 128 and a last band
+// converted in a whole window had cost an eighth more colour work than the picture needs.
+constexpr Cut kColourCut{256, 4};
+
+Cut colourCut(int length)
+{
+    const int bands = (length + kColourCut.rows - 1) / kColourCut.rows;
+    const int rows = (length + bands - 1) / bands;
+    return {(rows + kColourCut.margin - 1) / kColourCut.margin * kColourCut.margin, kColourCut.margin};
+}
 
 bool cutsIntoBands(const AVPixFmtDescriptor *format)
 {
@@ -53,8 +71,10 @@ bool PictureBands::fits(AVPixelFormat format, const AVFrame *picture, int rotati
     return descriptor && (descriptor->log2_chroma_h == 0 || length % (1 << descriptor->log2_chroma_h) == 0);
 }
 
-bool PictureBands::read(const AVFrame *picture, AVRational timeBase, int rotation, const Reader &reader)
+bool PictureBands::read(const AVFrame *picture, AVRational timeBase, int rotation, const Reader &reader,
+                        AVFrame *into)
 {
+    m_into = into;
     if (picture->format == m_format && rotation == 0 && m_colours.empty())
         return reader(picture);
     if (!m_view || !m_written || !cutsIntoBands(av_pix_fmt_desc_get(AVPixelFormat(picture->format)))
@@ -63,19 +83,21 @@ bool PictureBands::read(const AVFrame *picture, AVRational timeBase, int rotatio
     // Strips are cut from the source's first row or column on, so each starts on a whole
     // chroma sample; the turn decides in which order they make the picture's bands.
     const int length = swapsSides(rotation) ? picture->width : picture->height;
-    const int strips = (length + kBandRows - 1) / kBandRows;
-    for (int band = 0; band < strips; ++band) {
+    const Cut cut = m_colours.empty() ? kScalerCut : colourCut(length);
+    const int strips = (length + cut.rows - 1) / cut.rows;
+    for (int band = 0, at = 0; band < strips; ++band) {
         const int strip = startsAtEnd(rotation) ? strips - 1 - band : band;
-        const int first = strip * kBandRows;
-        const int end = std::min(length, first + kBandRows);
+        const int first = strip * cut.rows;
+        const int end = std::min(length, first + cut.rows);
         // Windows of one size where the picture allows, so that one converter serves
         // nearly every band; each starts on a whole dither pattern.
-        const int from = std::clamp(first - kMargin, 0, std::max(0, length - kWindow)) / kMargin * kMargin;
-        const int to = std::min(length, std::max(from + kWindow, end + kMargin));
+        const int from = std::clamp(first - cut.margin, 0, std::max(0, length - cut.window())) / cut.margin * cut.margin;
+        const int to = std::min(length, std::max(from + cut.window(), end + cut.margin));
         const int skipped = startsAtEnd(rotation) ? to - end : first - from;
         if (!convertStrip(picture, timeBase, rotation, from, to - from)
-            || !readBand(skipped, end - first, reader))
+            || !readBand(skipped, end - first, at, reader))
             return false;
+        at += end - first;
     }
     return true;
 }
@@ -104,10 +126,11 @@ bool PictureBands::convertStrip(const AVFrame *picture, AVRational timeBase, int
     return converter && converter->transform(strip);
 }
 
-bool PictureBands::readBand(int skipped, int rows, const Reader &reader)
+bool PictureBands::readBand(int skipped, int rows, int at, const Reader &reader)
 {
     AVFrame *strip = m_view.get();
-    const AVFrame *band = strip->format == m_format ? withoutMargins(strip, skipped, rows) : written(strip, skipped, rows);
+    const AVFrame *band =
+        strip->format == m_format ? withoutMargins(strip, skipped, rows) : written(strip, skipped, rows, at);
     const bool read = band && reader(band);
     av_frame_unref(strip);
     return read;
@@ -126,16 +149,38 @@ const AVFrame *PictureBands::withoutMargins(AVFrame *strip, int skipped, int row
     return strip;
 }
 
-const AVFrame *PictureBands::written(const AVFrame *strip, int skipped, int rows)
+const AVFrame *PictureBands::written(const AVFrame *strip, int skipped, int rows, int at)
 {
     AVFrame *band = m_written.get();
     av_frame_unref(band);
-    // Our own rows read the margins too. Every band's buffer is as large as the tallest
-    // band's, so that the pool reuses it.
-    if (av_frame_copy_props(band, strip) < 0 || !m_pool.takePicture(band, m_format, strip->width, kBandRows))
+    // Our own rows read the margins too.
+    if (av_frame_copy_props(band, strip) < 0 || !takeBand(band, strip->width, rows, at))
         return nullptr;
-    band->height = rows;
     return m_writer.write(strip, skipped, band) ? band : nullptr;
+}
+
+bool PictureBands::takeBand(AVFrame *band, int width, int rows, int at)
+{
+    if (!m_into) {
+        // Every band's buffer is as large as the tallest band's, so that the pool reuses it.
+        if (!m_pool.takePicture(band, m_format, width, kColourCut.rows))
+            return false;
+        band->height = rows;
+        return true;
+    }
+    // Written where the picture has the band, it needs no copy.
+    if (m_into->format != m_format || m_into->width != width || at + rows > m_into->height)
+        return false;
+    const int chromaShift = av_pix_fmt_desc_get(m_format)->log2_chroma_h;
+    for (int plane = 0; plane < 4 && m_into->data[plane]; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        band->data[plane] = m_into->data[plane] + static_cast<ptrdiff_t>(chroma ? at >> chromaShift : at) * m_into->linesize[plane];
+        band->linesize[plane] = m_into->linesize[plane];
+    }
+    band->format = m_format;
+    band->width = width;
+    band->height = rows;
+    return true;
 }
 
 AVPixelFormat PictureBands::convertedFormat() const

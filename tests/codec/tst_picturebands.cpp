@@ -182,6 +182,9 @@ private slots:
         // Bands of half the chroma rows cannot make an odd number of rows turned upside down.
         QTest::newRow("P3 JPEG of odd rows turned 180")
             << p3 << sdr << 180 << 0 << AV_PIX_FMT_YUV422P10LE << 151 << AV_PIX_FMT_YUVJ420P << false;
+        // Taller than a band: the bands' margins must hold every filter that reaches across them.
+        QTest::newRow("P3 JPEG of several bands turned 180")
+            << p3 << sdr << 180 << 0 << yuv420 << 598 << AV_PIX_FMT_YUVJ420P << true;
         QTest::newRow("P3 GIF turned 90") << p3 << sdr << 90 << 0 << yuv420 << 150 << AV_PIX_FMT_BGRA << true;
         QTest::newRow("HLG turned PNG")
             << AVCOL_PRI_BT2020 << hlg << 90 << 0 << yuv420 << 150 << AV_PIX_FMT_RGB24 << false;
