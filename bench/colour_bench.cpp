@@ -2,7 +2,8 @@
 // run (to 8-bit planar RGB) on every decoded picture of a movie tagged as phones tag
 // Display P3, set against the conversion to the same planar RGB of its twin, the same
 // coded pictures tagged BT.709, both on whole pictures and a band of rows at a time, as
-// stills and GIFs convert. Figures are CPU seconds of this thread over the conversions
+// stills and GIFs convert. A JPEG takes the twin's Y'CbCr as it is decoded, so the last
+// pair sets the P3 movie's whole way to JPEG's Y'CbCr against none. Figures are CPU seconds of this thread over the conversions
 // alone, the decoding left out, in pairs of runs whose order alternates; ns a pixel is
 // the median, and "over the twin" what the colours add to it. Not a test; run it by hand:
 //
@@ -35,8 +36,9 @@ struct Step
 {
     const char *name;
     std::string path;
-    std::string chain; // "" for the twin: the scaler's conversion alone
+    std::string chain; // the colour steps; "null" for the scaler's conversion alone
     bool bands; // a band of rows at a time, as stills and GIFs convert
+    AVPixelFormat format = AV_PIX_FMT_GBRP;
 };
 
 // The picture converted to planar RGB through the chain, whole or in bands.
@@ -55,14 +57,13 @@ bool timeStep(const Step &step, double &seconds, double &pixels)
         return false;
     FramePtr frame(av_frame_alloc());
     FrameFilter filter(1);
-    PictureBands bands(AV_PIX_FMT_GBRP);
-    bands.setColours(step.chain.empty() ? "null" : step.chain);
+    PictureBands bands(step.format);
+    bands.setColours(step.chain);
     bool built = step.bands;
     seconds = pixels = 0;
     while (source.nextFrame(frame.get()) > 0) {
         if (!built && !(built = filter.build(FrameFilter::paramsOf(frame.get(), {1, 30}),
-                                             FrameFilter::convertingAfter(step.chain.empty() ? "null" : step.chain),
-                                             AV_PIX_FMT_GBRP)))
+                                             FrameFilter::convertingAfter(step.chain), step.format)))
             return false;
         pixels += double(frame->width) * frame->height;
         const double started = threadSeconds();
@@ -120,13 +121,17 @@ int main(int argc, char **argv)
         return 1;
     VideoParams params = probe.videoParams();
     const std::string colours = ColourChain::toSrgb(params);
-    const std::vector<Step> steps{{"BT.709 twin, whole pictures", twin, "", false},
+    const std::vector<Step> steps{{"BT.709 twin, whole pictures", twin, "null", false},
                                   {"P3, whole pictures", p3, colours, false},
-                                  {"BT.709 twin, in bands", twin, "", true},
-                                  {"P3, in bands", p3, colours, true}};
+                                  {"BT.709 twin, in bands", twin, "null", true},
+                                  {"P3, in bands", p3, colours, true},
+                                  {"BT.709 twin, JPEG's Y'CbCr", twin, "", true, AV_PIX_FMT_YUVJ420P},
+                                  {"P3, JPEG's Y'CbCr in bands", p3, colours, true, AV_PIX_FMT_YUVJ420P}};
     std::vector<std::vector<double>> nanoseconds(steps.size()), cpu(steps.size());
     std::printf("load %s at the start, %d pairs; steps: %s\n", loadText().c_str(), pairs, colours.c_str());
-    std::vector<size_t> order{0, 1, 2, 3};
+    std::vector<size_t> order(steps.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
     for (int pair = 0; pair < pairs; ++pair) {
         for (const size_t index : order) {
             double seconds = 0, pixels = 0;
