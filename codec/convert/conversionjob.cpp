@@ -336,7 +336,9 @@ void ConversionJob::run()
 {
     bool ok = false;
     try {
-        if (m_output == Output::File)
+        if (timesMadeUp())
+            sourceFailed(PassClock::kDamagedTimes);
+        else if (m_output == Output::File)
             ok = m_format == "gif" ? runGif() : m_format == "webp" ? runWebp() : runFile();
         else if (m_output == Output::TrackCopy)
             ok = runTrackCopy();
@@ -364,6 +366,14 @@ void ConversionJob::run()
     }
     discardOutput();
     m_finished.store(true);
+}
+
+bool ConversionJob::timesMadeUp() const
+{
+    // A movie or an animation would take its timing from them, and a rate would copy
+    // pictures on them; stills at the source's rate need none.
+    const bool timed = m_output == Output::File || !chains().rateChain().empty();
+    return timed && m_withPicture && m_source && !m_source->timesKnown();
 }
 
 bool ConversionJob::runFile()

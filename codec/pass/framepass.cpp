@@ -84,7 +84,7 @@ bool FramePass::run(uint64_t progressBase, const Build &build, const Deliver &de
 
 bool FramePass::timesDamaged(const PassClock &clock)
 {
-    if (m_chains.rateChain().empty() || (m_source.timesKnown() && !clock.showsTooLong()))
+    if (m_chains.rateChain().empty() || !clock.showsTooLong())
         return false;
     m_sourceFailed(PassClock::kDamagedTimes);
     return true;

@@ -41,7 +41,7 @@ public:
 
     // rangeLength 0: up to the end of the source.
     // sourceFailed is told when the source fails, with FFmpeg's error code, or ends before
-    // its first picture, with 0, or has times a rate cannot use, with
+    // its first picture, with 0, or shows a picture too long for a rate, with
     // PassClock::kDamagedTimes.
     FramePass(FrameSource &source, const FrameChains &chains, uint64_t rangeStart, uint64_t rangeLength,
               const std::atomic<bool> &cancel, Progress progress, std::function<void(int error)> sourceFailed);
@@ -69,8 +69,8 @@ private:
     // other frame refers to: at 10 a second from a phone's 30, most of an HEVC movie's
     // B-frames. Once, before the first pass.
     void decodeShownFramesOnly();
-    // Tells sourceFailed when a rate change would fill the pass with copies on times no
-    // real movie has.
+    // Tells sourceFailed when a rate change would fill the pass with copies of a picture
+    // shown for hours.
     bool timesDamaged(const PassClock &clock);
 
     FrameSource &m_source;

@@ -336,8 +336,8 @@ int64_t MediaSource::shownEndUs() const
     // One damaged entry of a sample table can stamp a frame days after the movie ends, and
     // a rate change would fill those days with copies. The container and the track each
     // say how long the movie lasts; a frame shows no later than the shorter of both. A
-    // length guessed from the bit rate says nothing.
-    if (m_format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+    // length guessed from the bit rate says nothing, nor one counted in made-up times.
+    if (m_format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE || !timesKnown())
         return 0;
     const AVStream *stream = videoStream();
     const int64_t track = stream->duration > 0 ? av_rescale_q(stream->duration, stream->time_base, {1, 1000000}) : 0;

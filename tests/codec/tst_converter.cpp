@@ -305,6 +305,9 @@ private slots:
                                                         {"-c:v", "libwebp_anim", "-loop", "0"});
         for (const QString &path : {m_live, m_portrait, m_long, m_frame, shortEnd, edited, unedited, animated})
             QVERIFY2(!path.isEmpty(), qPrintable(TestMedia::lastError()));
+        // The demuxer counts this track in seconds: 36 frames 20 s apart, in a movie of 1.2 s.
+        QVERIFY(writeFile(m_dir.filePath("scalezero.mov"),
+                          damaged(fileBytes(unedited), {"moov", "trak", "mdia", "mdhd"}, 12, 0)));
     }
 
     void writesGif_data()
@@ -547,6 +550,8 @@ private slots:
         QTest::newRow("bmp") << "lp.mov" << QByteArray("bmp") << QByteArray("BM") << QSize() << QSize(320, 240) << 90;
         QTest::newRow("tiff") << "lp.mov" << QByteArray("tiff") << QByteArray("II*\0", 4) << QSize() << QSize() << 90;
         QTest::newRow("portrait") << "portrait.mov" << QByteArray("png") << QByteArray("\x89PNG") << QSize() << QSize(360, 480) << 30;
+        // Its times are made up, but stills at its own rate need none.
+        QTest::newRow("track time scale zero") << "scalezero.mov" << QByteArray("jpeg") << QByteArray("\xff\xd8", 2) << QSize() << QSize(320, 240) << 36;
     }
 
     void handsEveryFrameAsAStill()
