@@ -105,11 +105,26 @@ void writeBgraRow(RgbRow row, uint32_t *__restrict bgra, int width)
         bgra[x] = uint32_t(row.b[x]) | uint32_t(row.g[x]) << 8 | uint32_t(row.r[x]) << 16 | 0xff000000u;
 }
 
+// Three bytes a pixel, in the order given.
+// clang-format off
+WIDER_WHERE_ALLOWED
+void writePackedRow(const uint8_t *first, const uint8_t *second, const uint8_t *third, uint8_t *__restrict packed,
+                    int width)
+// clang-format on
+{
+    for (int x = 0; x < width; ++x) {
+        packed[3 * x] = first[x];
+        packed[3 * x + 1] = second[x];
+        packed[3 * x + 2] = third[x];
+    }
+}
+
 } // namespace
 
 bool PlanarRgbRows::writes(AVPixelFormat format)
 {
-    return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_BGRA;
+    return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_BGRA || format == AV_PIX_FMT_RGB24
+           || format == AV_PIX_FMT_BGR24;
 }
 
 bool PlanarRgbRows::write(const AVFrame *rgb, int first, AVFrame *picture)
@@ -121,10 +136,18 @@ bool PlanarRgbRows::write(const AVFrame *rgb, int first, AVFrame *picture)
         writeJpegColours(rgb, first, picture);
         return true;
     }
-    if (picture->format != AV_PIX_FMT_BGRA)
+    if (!writes(AVPixelFormat(picture->format)))
         return false;
-    for (int y = 0; y < picture->height; ++y)
-        writeBgraRow(rowOf(rgb, first + y), reinterpret_cast<uint32_t *>(lineOf(picture, 0, y)), rgb->width);
+    for (int y = 0; y < picture->height; ++y) {
+        const RgbRow row = rowOf(rgb, first + y);
+        uint8_t *line = lineOf(picture, 0, y);
+        if (picture->format == AV_PIX_FMT_BGRA)
+            writeBgraRow(row, reinterpret_cast<uint32_t *>(line), rgb->width);
+        else if (picture->format == AV_PIX_FMT_RGB24)
+            writePackedRow(row.r, row.g, row.b, line, rgb->width);
+        else
+            writePackedRow(row.b, row.g, row.r, line, rgb->width);
+    }
     return true;
 }
 

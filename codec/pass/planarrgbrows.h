@@ -8,10 +8,10 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-// Rows of planar 8-bit RGB, as the colour steps give them, written into the two formats
-// most outputs take: JPEG's full-range BT.601 Y'CbCr 4:2:0 and BGRA. The scaler's loops for
-// these took 4.2 and 1.5 ns a pixel, a large share of a colour-managed movie's stills and
-// GIFs. The chroma is subsampled as the scaler subsamples it by default, pairs of columns
+// Rows of planar 8-bit RGB, as the colour steps give them, written into the formats most
+// outputs take: JPEG's full-range BT.601 Y'CbCr 4:2:0, BGRA, and the packed RGB of PNG, TIFF
+// and BMP. The scaler's loops for these took 4.2, 1.5 and about 1 ns a pixel (it packs RGB a
+// byte at a time), a large share of a colour-managed movie's stills and GIFs. The chroma is subsampled as the scaler subsamples it by default, pairs of columns
 // averaged and rows through its bicubic filter, so stills keep the colour detail they had.
 class PlanarRgbRows
 {

@@ -239,6 +239,8 @@ private slots:
         // Rounded in other steps than the scaler rounds.
         QTest::newRow("JPEG") << AV_PIX_FMT_YUVJ420P << 1;
         QTest::newRow("BGRA") << AV_PIX_FMT_BGRA << 0;
+        QTest::newRow("RGB24") << AV_PIX_FMT_RGB24 << 0;
+        QTest::newRow("BGR24") << AV_PIX_FMT_BGR24 << 0;
     }
 
     // Our rows must write the colours the scaler writes from the same RGB: the right
