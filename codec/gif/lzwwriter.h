@@ -11,7 +11,7 @@ class LzwWriter
 public:
     explicit LzwWriter(std::vector<uint8_t> &out);
 
-    static constexpr int kMostChoices = 4;
+    static constexpr int kMostChoices = 8;
     // Other values a pixel may be written as, in the order they are tried.
     struct Choices
     {

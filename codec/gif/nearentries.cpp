@@ -30,6 +30,8 @@ int distance(const uint8_t *bgr, uint32_t entry)
 // 480 px a quarter of the tolerance made the files a tenth to a sixth smaller at the same
 // SSIM; half of it lost 0.005 SSIM on the noisy one. At full size, where noise takes the
 // tolerance to its ceiling, more than two levels lost 0.006 SSIM there.
+// Seven near entries rather than three made the GIFs of the bench's movies 0.5-6 %
+// smaller, with the SSIM within 0.0001.
 constexpr int kShareOfTolerance = 4;
 constexpr int kMostStray = 2;
 

@@ -16,6 +16,13 @@ int distance(const uint8_t *bgr, uint32_t entry)
                      std::abs(bgr[0] - int(entry & 0xFF))});
 }
 
+// However flat the area, a shown colour is kept while it strays this many levels more
+// than the frame's own: a level colour between two entries flips from one to the other
+// with each faint flicker of its source. Three rather than two made the phone-like movie
+// 9 % smaller at full size and 12 % at 480 px for 0.0002 SSIM, and the still background
+// 11 % smaller at full size; the smooth gradients' SSIM fell by 0.00006 at 480 px.
+constexpr int kLeastTolerance = 3;
+
 const uint32_t *paletteOf(const AVFrame *pal8)
 {
     return reinterpret_cast<const uint32_t *>(pal8->data[1]);
@@ -89,7 +96,8 @@ void ShownPicture::keepUnchanged(AVFrame *pal8, const SourceColours::View &colou
                 continue;
             const uint32_t shownColour = shown[x] == keptBefore ? keptColours[x] : shownPalette[shown[x]];
             const uint8_t *colour = colours.colourAt(x, y);
-            if (distance(colour, shownColour) > distance(colour, palette[out[x]]) + colours.toleranceAt(x, y))
+            const int tolerance = std::max(kLeastTolerance, colours.toleranceAt(x, y));
+            if (distance(colour, shownColour) > distance(colour, palette[out[x]]) + tolerance)
                 continue;
             // Under a new palette the colour shown is remembered for as long as it stays.
             if (!m_samePalette)

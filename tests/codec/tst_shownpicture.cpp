@@ -76,16 +76,16 @@ Frame coarsePalette()
     return palette;
 }
 
-// A still background of greys, noisy by up to `noise` levels a frame, with a bright
-// square crossing it when `subjectStep` is not zero.
-Frame sourceFrame(int index, int noise, int subjectStep, QRandomGenerator &random)
+// A still background of greys, noisy by up to `noise` levels a frame and `lighter` levels
+// lighter, with a bright square crossing it when `subjectStep` is not zero.
+Frame sourceFrame(int index, int noise, int subjectStep, QRandomGenerator &random, int lighter = 0)
 {
     Frame frame = bgraFrame(kWidth, kHeight);
     const int subjectLeft = subjectStep ? index * subjectStep : -kSide;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const bool subject = x >= subjectLeft && x < subjectLeft + kSide && y >= 40 && y < 40 + kSide;
-            const int background = 60 + x / 4;
+            const int background = 60 + x / 4 + lighter;
             const int grain = noise ? int(random.bounded(2 * noise + 1)) - noise : 0;
             setGrey(frame.get(), x, y, (subject ? 220 : background) + grain);
         }
@@ -136,19 +136,23 @@ private slots:
     void noisyStillBackgroundCostsFewBytes_data()
     {
         QTest::addColumn<int>("noise");
-        QTest::newRow("clean") << 0;
-        QTest::newRow("noise of 3 levels") << 3;
-        QTest::newRow("noise of 8 levels") << 8;
+        QTest::addColumn<int>("flicker"); // levels the whole background may lighten by
+        QTest::newRow("clean") << 0 << 0;
+        QTest::newRow("noise of 3 levels") << 3 << 0;
+        QTest::newRow("noise of 8 levels") << 8 << 0;
+        QTest::newRow("flickering by 3 levels") << 0 << 3;
     }
     void noisyStillBackgroundCostsFewBytes()
     {
         QFETCH(int, noise);
+        QFETCH(int, flicker);
         QRandomGenerator random(5);
         Frame previous;
         size_t firstBytes = 0;
         size_t laterBytes = 0;
         for (int i = 0; i < 8; ++i) {
-            Frame frame = settled(sourceFrame(i, noise, 0, random).get());
+            const int lighter = flicker ? int(random.bounded(flicker + 1)) : 0;
+            Frame frame = settled(sourceFrame(i, noise, 0, random, lighter).get());
             QVERIFY(frame);
             std::vector<uint8_t> packet;
             QVERIFY(GifFrameEncoder::encode(frame.get(), previous.get(), packet));
