@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "orderedworkers.h"
@@ -190,7 +191,7 @@ void split(std::vector<Ref> &refs, std::vector<Box> &boxes, size_t index)
 // Sixteen million counters are read twice, each part of them on a core of its own, which
 // also tallies its colours: every total is a whole number, so adding the parts' rounds
 // nothing.
-std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint32_t>> &counts, ChannelSlices &totals)
+std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint16_t>> &counts, ChannelSlices &totals)
 {
     const int parts = OrderedWorkers::defaultThreads(8);
     const size_t step = (kColours + size_t(parts) - 1) / size_t(parts);
@@ -212,7 +213,7 @@ std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint32_t>> &counts,
         Ref *const first = refs.data() + starts[size_t(part)];
         Ref *next = first;
         for (size_t colour = begin; colour < std::min(kColours, begin + step); ++colour)
-            if (const uint32_t count = countAt(colour)) {
+            if (const uint16_t count = countAt(colour)) {
                 *next++ = {uint32_t(colour), count};
                 counts[colour].store(0, std::memory_order_relaxed);
             }
@@ -223,6 +224,23 @@ std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint32_t>> &counts,
             for (size_t value = 0; value < 256; ++value)
                 totals[axis][value].add(part[axis][value]);
     return refs;
+}
+
+// Adds what passed the counters of some colours to their counts (sorted refs, as
+// usedColours gives them), and to the totals. A colour whose counter came back to zero
+// has no count yet.
+void addCarried(const std::unordered_map<uint32_t, uint64_t> &carried, std::vector<Ref> &refs, ChannelSlices &totals)
+{
+    const size_t counted = refs.size();
+    for (const auto &[colour, pixels] : carried) {
+        const auto at = std::lower_bound(refs.begin(), refs.begin() + ptrdiff_t(counted), colour,
+                                         [](const Ref &ref, uint32_t value) { return ref.colour < value; });
+        Ref &ref = at != refs.begin() + ptrdiff_t(counted) && at->colour == colour ? *at : refs.emplace_back(Ref{colour, 0});
+        const uint32_t before = ref.count;
+        ref.count = uint32_t(std::min<uint64_t>(uint64_t(before) + pixels, UINT32_MAX)); // saturating
+        const Ref added{colour, ref.count - before};
+        tallyInto(&added, &added + 1, totals);
+    }
 }
 
 std::vector<uint32_t> opaqueEntries(const AVFrame *palette)
@@ -284,7 +302,7 @@ bool servesAsWell(const std::vector<Ref> &refs, const std::vector<Box> &boxes, c
 } // namespace
 
 ColourStatistics::ColourStatistics()
-    : m_counts(std::make_unique<HugePageArray<std::atomic<uint32_t>>>(kColours, uint32_t(0)))
+    : m_counts(std::make_unique<HugePageArray<std::atomic<uint16_t>>>(kColours, uint16_t(0)))
 {
 }
 
@@ -339,13 +357,16 @@ void ColourStatistics::addBatch(TallyBatch &batch)
 
 void ColourStatistics::addPixels(uint32_t colour, uint64_t pixels)
 {
-    constexpr uint32_t most = UINT32_MAX;
-    const auto added = static_cast<uint32_t>(std::min<uint64_t>(pixels, most));
-    std::atomic<uint32_t> &count = (*m_counts)[colour];
-    // The thread whose addition wraps the count puts it back at the top; what others
-    // add meanwhile is lost to a count that is full anyway.
-    if (count.fetch_add(added, std::memory_order_relaxed) > most - added)
-        count.store(most, std::memory_order_relaxed);
+    // The thread whose addition wraps a counter carries its 65536 pixels, which then go
+    // on counting from the rest.
+    const auto low = uint16_t(pixels & 0xFFFF);
+    uint64_t carry = pixels >> 16;
+    if (low && (*m_counts)[colour].fetch_add(low, std::memory_order_relaxed) > 0xFFFF - low)
+        ++carry;
+    if (carry) {
+        std::lock_guard<std::mutex> lock(m_carriedMutex);
+        m_carried[colour] += carry << 16;
+    }
 }
 
 bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current)
@@ -355,6 +376,8 @@ bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current)
     Box whole;
     whole.slices = std::make_unique<ChannelSlices>();
     std::vector<Ref> refs = usedColours(*m_counts, *whole.slices);
+    addCarried(m_carried, refs, *whole.slices);
+    m_carried.clear();
     if (refs.empty())
         return false;
     std::vector<Box> boxes;

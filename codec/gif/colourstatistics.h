@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "gif/hugepagearray.h"
 
@@ -47,7 +49,9 @@ private:
     void addLater(TallyBatch &batch, const Tally &tally);
     void addBatch(TallyBatch &batch);
 
-    // One per 24-bit colour, the largest block a GIF job holds. 32 bits, saturating: only
-    // a colour filling about a minute of full-size frames reaches the top, where it stays.
-    std::unique_ptr<HugePageArray<std::atomic<uint32_t>>> m_counts;
+    // One per 24-bit colour, the largest block a GIF job holds: 16 bits each, and what
+    // passes them is carried in m_carried. Only colours that fill large areas get there.
+    std::unique_ptr<HugePageArray<std::atomic<uint16_t>>> m_counts;
+    std::mutex m_carriedMutex;
+    std::unordered_map<uint32_t, uint64_t> m_carried;
 };

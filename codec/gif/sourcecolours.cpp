@@ -94,30 +94,35 @@ SourceColours::View::View(const AVFrame *pal8)
 // does not bend, and keeps the tolerance of a flat area.
 void SourceColours::measureTolerances(const AVFrame *bgra, uint8_t *tolerances)
 {
-    // Each luma is read five times over: worked out once.
+    // The lumas of a band of squares and a row either side, each luma worked out once
+    // for the five times it is read, each row with its end pixels repeated once outside.
     const int width = bgra->width;
     const int height = bgra->height;
-    m_lumas.resize(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y) {
-        const uint8_t *in = bgra->data[0] + ptrdiff_t(y) * bgra->linesize[0];
-        uint8_t *out = m_lumas.data() + ptrdiff_t(y) * width;
-        for (int x = 0; x < width; ++x)
-            out[x] = uint8_t(lumaOf(in + x * 4));
-    }
-    const auto lumaAt = [&](int x, int y) {
-        return int(m_lumas[size_t(std::clamp(y, 0, height - 1)) * size_t(width) + size_t(std::clamp(x, 0, width - 1))]);
-    };
+    const size_t stride = size_t(width) + 2;
+    m_lumas.resize(stride * (kBlock + 2));
+    const auto lumaRow = [&](int band) { return m_lumas.data() + size_t(band) * stride + 1; };
     for (int top = 0; top < height; top += kBlock) {
         const int bottom = std::min(height, top + kBlock);
+        for (int y = top - 1; y <= bottom; ++y) {
+            const uint8_t *in = bgra->data[0] + ptrdiff_t(std::clamp(y, 0, height - 1)) * bgra->linesize[0];
+            uint8_t *out = lumaRow(y - top + 1);
+            for (int x = 0; x < width; ++x)
+                out[x] = uint8_t(lumaOf(in + x * 4));
+            out[-1] = out[0];
+            out[width] = out[width - 1];
+        }
         for (int left = 0; left < width; left += kBlock) {
             const int right = std::min(width, left + kBlock);
             int bends = 0;
-            for (int y = top; y < bottom; ++y)
+            for (int y = top; y < bottom; ++y) {
+                const uint8_t *above = lumaRow(y - top);
+                const uint8_t *at = lumaRow(y - top + 1);
+                const uint8_t *below = lumaRow(y - top + 2);
                 for (int x = left; x < right; ++x) {
-                    const int twice = 2 * lumaAt(x, y);
-                    bends += std::abs(twice - lumaAt(x - 1, y) - lumaAt(x + 1, y))
-                             + std::abs(twice - lumaAt(x, y - 1) - lumaAt(x, y + 1));
+                    const int twice = 2 * at[x];
+                    bends += std::abs(twice - at[x - 1] - at[x + 1]) + std::abs(twice - above[x] - below[x]);
                 }
+            }
             *tolerances++ = toleranceFor(bends, 2 * (bottom - top) * (right - left));
         }
     }
