@@ -74,37 +74,44 @@ bool ShownPicture::hangAllowed(AVFrame *pal8, const SourceColours::View &colours
     return true;
 }
 
-bool ShownPicture::unchanged(uint8_t out, uint8_t shown) const
-{
-    return m_samePalette ? out == shown : out == m_kept;
-}
-
 // The shown colour is kept unless the frame's own is nearer its source by more than
 // the tolerance: each shown pixel stays that close to the latest source.
 void ShownPicture::keepUnchanged(AVFrame *pal8, const SourceColours::View &colours)
 {
+    if (m_samePalette) {
+        keepRows<true>(pal8, colours);
+    } else {
+        // Pixels take the kept entry only where a palette changes.
+        m_keptColours.resize(size_t(pal8->width) * size_t(pal8->height));
+        keepRows<false>(pal8, colours);
+    }
+}
+
+template <bool SamePalette>
+void ShownPicture::keepRows(AVFrame *pal8, const SourceColours::View &colours)
+{
     const uint32_t *palette = paletteOf(pal8);
     const uint32_t *shownPalette = paletteOf(m_shown.get());
     const int keptBefore = GifFrameEncoder::transparentEntry(shownPalette);
-    // Pixels take the kept entry only where a palette changes.
-    if (!m_samePalette)
-        m_keptColours.resize(size_t(pal8->width) * size_t(pal8->height));
     for (int y = 0; y < pal8->height; ++y) {
         uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
         const uint8_t *shown = m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0];
         const size_t rowStart = size_t(y) * size_t(pal8->width);
         for (int x = 0; x < pal8->width; ++x) {
-            if (m_samePalette && out[x] == shown[x])
+            if (SamePalette && out[x] == shown[x])
                 continue;
             const uint32_t shownColour = shown[x] == keptBefore ? m_keptColours[rowStart + size_t(x)] : shownPalette[shown[x]];
             const uint8_t *colour = colours.colourAt(x, y);
             const int tolerance = std::max(kLeastTolerance, colours.toleranceAt(x, y));
             if (distance(colour, shownColour) > distance(colour, palette[out[x]]) + tolerance)
                 continue;
-            // Under a new palette the colour shown is remembered for as long as it stays.
-            if (!m_samePalette)
+            if (SamePalette) {
+                out[x] = shown[x];
+            } else {
+                // Under a new palette the colour shown is remembered for as long as it stays.
                 m_keptColours[rowStart + size_t(x)] = shownColour;
-            out[x] = m_samePalette ? shown[x] : uint8_t(m_kept);
+                out[x] = uint8_t(m_kept);
+            }
         }
     }
 }

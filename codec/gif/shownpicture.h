@@ -33,8 +33,10 @@ public:
 
 private:
     void keepUnchanged(AVFrame *pal8, const SourceColours::View &colours);
+    template <bool SamePalette>
+    void keepRows(AVFrame *pal8, const SourceColours::View &colours);
     bool hangAllowed(AVFrame *pal8, const SourceColours::View &colours, bool follows);
-    bool unchanged(uint8_t out, uint8_t shown) const;
+    bool unchanged(uint8_t out, uint8_t shown) const { return m_samePalette ? out == shown : out == m_kept; }
 
     FramePtr m_shown;
     bool m_samePalette = false; // the frame settling has the shown one's palette

@@ -96,10 +96,14 @@ void SourceColours::measureTolerances(const AVFrame *bgra, uint8_t *tolerances)
 {
     // The lumas of a band of squares and a row either side, each luma worked out once
     // for the five times it is read, each row with its end pixels repeated once outside.
+    // Rows are walked whole, pixel after pixel, for the compiler to take many at once.
     const int width = bgra->width;
     const int height = bgra->height;
     const size_t stride = size_t(width) + 2;
+    const int squaresWide = squaresAcross(width);
     m_lumas.resize(stride * (kBlock + 2));
+    m_bendRow.resize(size_t(width));
+    m_bends.resize(size_t(squaresWide));
     const auto lumaRow = [&](int band) { return m_lumas.data() + size_t(band) * stride + 1; };
     for (int top = 0; top < height; top += kBlock) {
         const int bottom = std::min(height, top + kBlock);
@@ -111,19 +115,22 @@ void SourceColours::measureTolerances(const AVFrame *bgra, uint8_t *tolerances)
             out[-1] = out[0];
             out[width] = out[width - 1];
         }
-        for (int left = 0; left < width; left += kBlock) {
-            const int right = std::min(width, left + kBlock);
-            int bends = 0;
-            for (int y = top; y < bottom; ++y) {
-                const uint8_t *above = lumaRow(y - top);
-                const uint8_t *at = lumaRow(y - top + 1);
-                const uint8_t *below = lumaRow(y - top + 2);
-                for (int x = left; x < right; ++x) {
-                    const int twice = 2 * at[x];
-                    bends += std::abs(twice - at[x - 1] - at[x + 1]) + std::abs(twice - above[x] - below[x]);
-                }
+        std::fill(m_bends.begin(), m_bends.end(), 0);
+        for (int y = top; y < bottom; ++y) {
+            const uint8_t *above = lumaRow(y - top);
+            const uint8_t *at = lumaRow(y - top + 1);
+            const uint8_t *below = lumaRow(y - top + 2);
+            int16_t *row = m_bendRow.data();
+            for (int x = 0; x < width; ++x) {
+                const int twice = 2 * at[x];
+                row[x] = int16_t(std::abs(twice - at[x - 1] - at[x + 1]) + std::abs(twice - above[x] - below[x]));
             }
-            *tolerances++ = toleranceFor(bends, 2 * (bottom - top) * (right - left));
+            for (int x = 0; x < width; ++x)
+                m_bends[size_t(x / kBlock)] += row[x];
+        }
+        for (int square = 0; square < squaresWide; ++square) {
+            const int columns = std::min(kBlock, width - square * kBlock);
+            *tolerances++ = toleranceFor(m_bends[size_t(square)], 2 * (bottom - top) * columns);
         }
     }
 }

@@ -44,5 +44,8 @@ private:
     static int squaresAcross(int pixels) { return (pixels + kBlock - 1) / kBlock; }
     void measureTolerances(const AVFrame *bgra, uint8_t *tolerances);
 
-    std::vector<uint8_t> m_lumas; // room for measuring the tolerances
+    // Room for measuring the tolerances.
+    std::vector<uint8_t> m_lumas;
+    std::vector<int16_t> m_bendRow;
+    std::vector<int> m_bends;
 };
