@@ -5,6 +5,7 @@
 #include "qzvdynamicmodel.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -48,3 +49,16 @@ public:
 
 using TitleTableModel = TitleModel<QBaseDetailsModel>;
 using TitleDynamicModel = TitleModel<QZvDynamicModel>;
+
+// Records titled "0", "1", ... shown by a model with the given columns.
+template <typename Model> struct NumberedRecords
+{
+    NumberedRecords(int count, const QStringList &headers)
+    {
+        set.addMany(count);
+        model.setHeaderList(headers);
+        model.setDatas(&set.pointers);
+    }
+    RecordSet set;
+    Model model;
+};

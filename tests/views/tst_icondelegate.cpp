@@ -5,6 +5,7 @@
 #include "recordfixture.h"
 #include "skinfixture.h"
 #include "testhome.h"
+#include "viewevents.h"
 
 #include <QMouseEvent>
 
@@ -22,11 +23,6 @@ QStyleOptionViewItem cellOption(QStyle::State state = QStyle::State_Enabled)
     option.rect = Cell;
     option.state = state;
     return option;
-}
-
-QMouseEvent mouse(QEvent::Type type, QPoint pos)
-{
-    return QMouseEvent(type, pos, pos, pos, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
 }
 
 // A model answering only what the tests give it.
@@ -71,7 +67,7 @@ private:
 
     bool send(QEvent::Type type, QPoint pos, const QModelIndex &index)
     {
-        QMouseEvent event = mouse(type, pos);
+        QMouseEvent event = ViewEvents::leftMouse(type, pos);
         return m_delegate->editorEvent(&event, &m_model, cellOption(), index);
     }
 

@@ -6,6 +6,7 @@
 #include "recordfixture.h"
 #include "skinfixture.h"
 #include "testhome.h"
+#include "viewevents.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -26,18 +27,8 @@ private:
 
     QPoint cellCentre(int row) const { return m_view->visualRect(m_sort.index(row, 0)).center(); }
 
-    void moveTo(QPoint pos)
-    {
-        QMouseEvent move(QEvent::MouseMove, pos, m_view->viewport()->mapToGlobal(pos), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(m_view->viewport(), &move);
-    }
-
-    void leave()
-    {
-        QEvent leaveEvent(QEvent::Leave);
-        QApplication::sendEvent(m_view.get(), &leaveEvent);
-    }
+    void moveTo(QPoint pos) { ViewEvents::hover(m_view->viewport(), pos); }
+    void leave() { ViewEvents::leave(m_view.get()); }
 
 private slots:
     void initTestCase()

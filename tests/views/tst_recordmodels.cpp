@@ -171,11 +171,8 @@ private slots:
 
     void appendedRowsKeepViewAndModelInStep()
     {
-        RecordSet set;
-        set.addMany(2);
-        TitleTableModel model;
-        model.setHeaderList({"a"});
-        model.setDatas(&set.pointers);
+        NumberedRecords<TitleTableModel> records(2, {"a"});
+        auto &[set, model] = records;
         QAbstractItemModelTester tester(&model);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         set.add("new");
@@ -190,11 +187,8 @@ private slots:
 
     void dynamicModelFetchesInBatches()
     {
-        RecordSet set;
-        set.addMany(250);
-        TitleDynamicModel model;
-        model.setHeaderList({"a"});
-        model.setDatas(&set.pointers);
+        NumberedRecords<TitleDynamicModel> records(250, {"a"});
+        auto &[set, model] = records;
         QSignalSpy populated(&model, &QZvDynamicModel::numberPopulated);
         QCOMPARE(model.rowCount(), 0);
         QVERIFY(!model.index(0, 0).isValid());
@@ -225,11 +219,8 @@ private slots:
     // Rows beyond the exposed ones are not handed out, so views, proxies and the model agree.
     void dynamicAppendFollowsTheExposedRows()
     {
-        RecordSet set;
-        set.addMany(150);
-        TitleDynamicModel model;
-        model.setHeaderList({"a"});
-        model.setDatas(&set.pointers);
+        NumberedRecords<TitleDynamicModel> records(150, {"a"});
+        auto &[set, model] = records;
         model.fetchMore(QModelIndex());
         QVERIFY(!model.index(100, 0).isValid());
 
@@ -273,11 +264,8 @@ private slots:
     // must not reach records that are gone.
     void shrunkVectorIsNotReadPastItsEnd()
     {
-        RecordSet set;
-        set.addMany(120);
-        TitleDynamicModel model;
-        model.setHeaderList({"a"});
-        model.setDatas(&set.pointers);
+        NumberedRecords<TitleDynamicModel> records(120, {"a"});
+        auto &[set, model] = records;
         QAbstractItemModelTester tester(&model);
         model.loadAllData();
         set.pointers.resize(10);

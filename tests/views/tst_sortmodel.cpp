@@ -173,11 +173,8 @@ private slots:
 
     void followsADynamicSource()
     {
-        RecordSet many;
-        many.addMany(250);
-        TitleDynamicModel source;
-        source.setHeaderList({"title"});
-        source.setDatas(&many.pointers);
+        NumberedRecords<TitleDynamicModel> records(250, {"title"});
+        auto &[many, source] = records;
         QZVBaseSortModel proxy;
         proxy.setSourceModel(&source);
         QCOMPARE(proxy.rowCount(), 0);

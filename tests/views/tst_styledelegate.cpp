@@ -4,6 +4,7 @@
 #include "recordfixture.h"
 #include "skinfixture.h"
 #include "testhome.h"
+#include "viewevents.h"
 
 #include <QMouseEvent>
 
@@ -19,11 +20,6 @@ QStyleOptionViewItem cellOption(QStyle::State state = QStyle::State_Enabled)
     option.font = QApplication::font();
     option.palette = QApplication::palette();
     return option;
-}
-
-QMouseEvent mouse(QEvent::Type type, QPoint pos)
-{
-    return QMouseEvent(type, pos, pos, pos, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
 }
 
 } // namespace
@@ -45,7 +41,7 @@ private:
 
     bool send(QEvent::Type type, QPoint pos, const QModelIndex &index)
     {
-        QMouseEvent event = mouse(type, pos);
+        QMouseEvent event = ViewEvents::leftMouse(type, pos);
         return m_delegate->editorEvent(&event, &m_model, cellOption(), index);
     }
 
@@ -138,7 +134,7 @@ private slots:
         m_delegate->setCheckboxEnable(false);
         QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
         QVERIFY(!m_delegate->editorEvent(&space, &m_model, cellOption(), cell(0, 0)));
-        QMouseEvent release = mouse(QEvent::MouseButtonRelease, QPoint(10, 15));
+        QMouseEvent release = ViewEvents::leftMouse(QEvent::MouseButtonRelease, QPoint(10, 15));
         QVERIFY(!m_delegate->editorEvent(&release, &m_model, cellOption(), cell(0, 0)));
         QCOMPARE(m_set.pointers[0]->GetCheck(), 0);
     }

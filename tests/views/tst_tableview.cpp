@@ -6,6 +6,7 @@
 #include "recordfixture.h"
 #include "skinfixture.h"
 #include "testhome.h"
+#include "viewevents.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -47,18 +48,8 @@ private:
         return m_view->visualRect(m_sort.index(row, column)).center();
     }
 
-    void moveTo(QPoint pos)
-    {
-        QMouseEvent move(QEvent::MouseMove, pos, m_view->viewport()->mapToGlobal(pos), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(m_view->viewport(), &move);
-    }
-
-    void leave()
-    {
-        QEvent leaveEvent(QEvent::Leave);
-        QApplication::sendEvent(m_view.get(), &leaveEvent);
-    }
+    void moveTo(QPoint pos) { ViewEvents::hover(m_view->viewport(), pos); }
+    void leave() { ViewEvents::leave(m_view.get()); }
 
 private slots:
     void initTestCase()
