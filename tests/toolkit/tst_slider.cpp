@@ -17,7 +17,6 @@ private slots:
     void thumbForcesOffsets();
     void clickSetsValue_data();
     void clickSetsValue();
-    void sameClickEmitsOnce();
     void pullDisabledKeepsKeys();
     void keysStepAndClamp();
     void enterAndReturnIgnored();
@@ -27,7 +26,6 @@ private slots:
     void dragOnThumb();
     void failedThumbImageGetsDefaultSize();
     void verticalGrowsUpwards();
-    void emptyRangeEmitsNothing();
 
 private:
     QString m_thumb;
@@ -68,50 +66,47 @@ void TestSlider::thumbForcesOffsets()
 void TestSlider::clickSetsValue_data()
 {
     QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
     QTest::addColumn<int>("x");
+    QTest::addColumn<int>("presses");
     QTest::addColumn<double>("value");
     QTest::addColumn<double>("fraction");
-    QTest::newRow("track start") << 0.0 << 8 << 0.0 << 0.0;
-    QTest::newRow("track end") << 0.0 << 192 << 100.0 << 1.0;
-    QTest::newRow("quarter") << 0.0 << 54 << 25.0 << 0.25;
-    QTest::newRow("current value") << 0.0 << 100 << 50.0 << -1.0;
-    QTest::newRow("offset area") << 0.0 << 4 << 50.0 << -1.0;
+    QTest::newRow("track start") << 0.0 << 100.0 << 8 << 1 << 0.0 << 0.0;
+    QTest::newRow("track end") << 0.0 << 100.0 << 192 << 1 << 100.0 << 1.0;
+    QTest::newRow("quarter") << 0.0 << 100.0 << 54 << 1 << 25.0 << 0.25;
+    QTest::newRow("current value") << 0.0 << 100.0 << 100 << 1 << 50.0 << -1.0;
+    QTest::newRow("offset area") << 0.0 << 100.0 << 4 << 1 << 50.0 << -1.0;
     // A range from 1: the value counts from the minimum, the fraction is unchanged.
-    QTest::newRow("from minimum, end") << 1.0 << 192 << 100.0 << 1.0;
-    QTest::newRow("from minimum, middle") << 1.0 << 100 << 50.5 << 0.5;
+    QTest::newRow("from minimum, end") << 1.0 << 100.0 << 192 << 1 << 100.0 << 1.0;
+    QTest::newRow("from minimum, middle") << 1.0 << 100.0 << 100 << 1 << 50.5 << 0.5;
+    QTest::newRow("same click twice emits once") << 0.0 << 100.0 << 60 << 2 << 52.0 / 184 * 100 << 52.0 / 184;
+    QTest::newRow("empty range emits nothing") << 30.0 << 30.0 << 100 << 1 << 30.0 << -1.0;
 }
 
 void TestSlider::clickSetsValue()
 {
     QFETCH(double, minimum);
+    QFETCH(double, maximum);
     QFETCH(int, x);
+    QFETCH(int, presses);
     QFETCH(double, value);
     QFETCH(double, fraction);
     QZVBaseSlider slider;
     slider.resize(200, 20);
     slider.setBtnImage(m_thumb);
-    slider.setRange(minimum, 100);
+    slider.setRange(minimum, maximum);
     slider.setValue(50);
     QSignalSpy sent(&slider, &QZVBaseSlider::sendProgressValue);
-    sendMouse(slider, QEvent::MouseButtonPress, QPoint(x, 10), Qt::LeftButton, Qt::LeftButton);
+    for (int press = 0; press < presses; ++press)
+        sendMouse(slider, QEvent::MouseButtonPress, QPoint(x, 10), Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(slider.value(), value);
+    render(slider);
     if (fraction < 0) {
         QCOMPARE(sent.count(), 0);
         return;
     }
     QCOMPARE(sent.count(), 1);
     QCOMPARE(sent.at(0).at(0).toDouble(), fraction);
-}
-
-void TestSlider::sameClickEmitsOnce()
-{
-    QZVBaseSlider slider;
-    slider.resize(200, 20);
-    slider.setBtnImage(m_thumb);
-    QSignalSpy sent(&slider, &QZVBaseSlider::sendProgressValue);
-    sendMouse(slider, QEvent::MouseButtonPress, QPoint(60, 10), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(slider, QEvent::MouseButtonPress, QPoint(60, 10), Qt::LeftButton, Qt::LeftButton);
-    QCOMPARE(sent.count(), 1);
 }
 
 void TestSlider::pullDisabledKeepsKeys()
@@ -237,19 +232,6 @@ void TestSlider::verticalGrowsUpwards()
     QVERIFY(slider.value() < 2);
     sendMouse(slider, QEvent::MouseButtonPress, QPoint(10, 2), Qt::LeftButton, Qt::LeftButton);
     QVERIFY(slider.value() > 98);
-}
-
-void TestSlider::emptyRangeEmitsNothing()
-{
-    QZVBaseSlider slider;
-    slider.resize(200, 20);
-    slider.setBtnImage(m_thumb);
-    slider.setRange(30, 30);
-    QSignalSpy sent(&slider, &QZVBaseSlider::sendProgressValue);
-    sendMouse(slider, QEvent::MouseButtonPress, QPoint(100, 10), Qt::LeftButton, Qt::LeftButton);
-    QCOMPARE(sent.count(), 0);
-    QCOMPARE(slider.value(), 30.0);
-    render(slider);
 }
 
 GLINTORA_TEST_MAIN(TestSlider)

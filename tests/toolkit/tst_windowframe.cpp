@@ -128,33 +128,26 @@ void TestWindowFrame::edgeDragStopsAtLimits()
     QZVMainWindow window;
     window.setMinimumSize(200, 100);
     showFrameless(window, QRect(100, 100, 300, 200));
+    // Grabs the edge at grab, drags it past its limit and then back inside; returns the
+    // edge's place at both points.
+    const auto drag = [&window](QPoint grab, QPoint beyond, QPoint inside, int (QRect::*edge)() const) {
+        sendGlobalMouse(window, QEvent::MouseMove, grab, Qt::NoButton, Qt::NoButton);
+        sendGlobalMouse(window, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+        sendGlobalMouse(window, QEvent::MouseMove, beyond, Qt::NoButton, Qt::LeftButton);
+        const int stopped = (window.geometry().*edge)();
+        sendGlobalMouse(window, QEvent::MouseMove, inside, Qt::NoButton, Qt::LeftButton);
+        const int followed = (window.geometry().*edge)();
+        sendGlobalMouse(window, QEvent::MouseButtonRelease, inside, Qt::LeftButton, Qt::NoButton);
+        return qMakePair(stopped, followed);
+    };
 
     // Left edge: stops before the width would reach the minimum.
-    sendGlobalMouse(window, QEvent::MouseMove, QPoint(101, 200), Qt::NoButton, Qt::NoButton);
-    sendGlobalMouse(window, QEvent::MouseButtonPress, QPoint(101, 200), Qt::LeftButton, Qt::LeftButton);
-    sendGlobalMouse(window, QEvent::MouseMove, QPoint(260, 200), Qt::NoButton, Qt::LeftButton);
-    QCOMPARE(window.geometry().left(), 100);
-    sendGlobalMouse(window, QEvent::MouseMove, QPoint(150, 200), Qt::NoButton, Qt::LeftButton);
-    QCOMPARE(window.geometry().left(), 149);
+    QCOMPARE(drag(QPoint(101, 200), QPoint(260, 200), QPoint(150, 200), &QRect::left), qMakePair(100, 149));
     QCOMPARE(window.geometry().right(), 399);
-    sendGlobalMouse(window, QEvent::MouseButtonRelease, QPoint(150, 200), Qt::LeftButton, Qt::NoButton);
-
     // Right edge: the width stays below the screen width less 4 (800 offscreen).
-    sendGlobalMouse(window, QEvent::MouseMove, QPoint(398, 200), Qt::NoButton, Qt::NoButton);
-    sendGlobalMouse(window, QEvent::MouseButtonPress, QPoint(398, 200), Qt::LeftButton, Qt::LeftButton);
-    sendGlobalMouse(window, QEvent::MouseMove, QPoint(960, 200), Qt::NoButton, Qt::LeftButton);
-    QCOMPARE(window.geometry().right(), 399);
-    sendGlobalMouse(window, QEvent::MouseMove, QPoint(700, 200), Qt::NoButton, Qt::LeftButton);
-    QCOMPARE(window.geometry().right(), 701);
-    sendGlobalMouse(window, QEvent::MouseButtonRelease, QPoint(700, 200), Qt::LeftButton, Qt::NoButton);
-
+    QCOMPARE(drag(QPoint(398, 200), QPoint(960, 200), QPoint(700, 200), &QRect::right), qMakePair(399, 701));
     // Bottom edge: the height stays below the available height (600 offscreen).
-    sendGlobalMouse(window, QEvent::MouseMove, QPoint(400, 298), Qt::NoButton, Qt::NoButton);
-    sendGlobalMouse(window, QEvent::MouseButtonPress, QPoint(400, 298), Qt::LeftButton, Qt::LeftButton);
-    sendGlobalMouse(window, QEvent::MouseMove, QPoint(400, 720), Qt::NoButton, Qt::LeftButton);
-    QCOMPARE(window.geometry().bottom(), 299);
-    sendGlobalMouse(window, QEvent::MouseMove, QPoint(400, 500), Qt::NoButton, Qt::LeftButton);
-    QCOMPARE(window.geometry().bottom(), 501);
+    QCOMPARE(drag(QPoint(400, 298), QPoint(400, 720), QPoint(400, 500), &QRect::bottom), qMakePair(299, 501));
 }
 
 void TestWindowFrame::hoverWithoutButtonNeverResizes()
