@@ -60,44 +60,36 @@ private slots:
         QCOMPARE(ZVHelper::getCountStringTime(microseconds, 2), mode2);
     }
 
-    void playTimeJoinsTwoClocks()
+    // The texts made of a rate, a size or a pair of clocks.
+    void numberTexts_data()
     {
-        QCOMPARE(ZVHelper::getPlayTime(61000000, 3723000000), QString("00:01:01 / 01:02:03"));
-    }
-
-    void bitRateTexts_data()
-    {
-        QTest::addColumn<int>("bps");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("999") << 999 << "999 bps";
-        QTest::newRow("1000") << 1000 << "1 kps";
-        QTest::newRow("128500") << 128500 << "128 kps";
+        QTest::newRow("rate 999") << "rate" << qint64(999) << "999 bps";
+        QTest::newRow("rate 1000") << "rate" << qint64(1000) << "1 kps";
+        QTest::newRow("rate 128500") << "rate" << qint64(128500) << "128 kps";
+        QTest::newRow("size zero") << "size" << qint64(0) << "0B";
+        QTest::newRow("size negative") << "size" << qint64(-5) << "-5 B";
+        QTest::newRow("size 1023") << "size" << qint64(1023) << "1023 B";
+        QTest::newRow("size 1536") << "size" << qint64(1536) << "1.50 KB";
+        QTest::newRow("size 1 MB") << "size" << qint64(1048576) << "1.00 MB";
+        QTest::newRow("size 3.25 GB") << "size" << qint64(3489660928) << "3.25 GB";
+        // Played of a movie 3723 s long.
+        QTest::newRow("play time joins two clocks") << "play time" << qint64(61000000) << "00:01:01 / 01:02:03";
     }
 
-    void bitRateTexts()
+    void numberTexts()
     {
-        QFETCH(int, bps);
+        QFETCH(QString, kind);
+        QFETCH(qint64, value);
         QFETCH(QString, text);
-        QCOMPARE(ZVHelper::getBitRate(bps), text);
-    }
-
-    void sizeTexts_data()
-    {
-        QTest::addColumn<qint64>("bytes");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("zero") << qint64(0) << "0B";
-        QTest::newRow("negative") << qint64(-5) << "-5 B";
-        QTest::newRow("1023") << qint64(1023) << "1023 B";
-        QTest::newRow("1536") << qint64(1536) << "1.50 KB";
-        QTest::newRow("1 MB") << qint64(1048576) << "1.00 MB";
-        QTest::newRow("3.25 GB") << qint64(3489660928) << "3.25 GB";
-    }
-
-    void sizeTexts()
-    {
-        QFETCH(qint64, bytes);
-        QFETCH(QString, text);
-        QCOMPARE(ZVHelper::getFileSizeToString(bytes), text);
+        if (kind == "rate")
+            QCOMPARE(ZVHelper::getBitRate(int(value)), text);
+        else if (kind == "size")
+            QCOMPARE(ZVHelper::getFileSizeToString(value), text);
+        else
+            QCOMPARE(ZVHelper::getPlayTime(value, 3723000000), text);
     }
 
     void shorterSideComesDown_data()

@@ -25,6 +25,16 @@ std::vector<Poll> runningForever()
     return {Poll{0, 0, 10, 100}};
 }
 
+// Starts a gif job on the movie route; the parameters are gone once it started, so the job
+// must work on its own copy.
+bool startGif(ZVLPConverter &converter, Reports &reports, const char *source = "in.mov",
+              const char *destination = "out.gif")
+{
+    auto p = param("gif");
+    return converter.StartConvert(source, destination, p.get(), &reports, &Reports::progress, nullptr,
+                                  ImageWriteInfo());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::vector<Poll>)
@@ -45,12 +55,7 @@ private:
         FakeCodec::reset(script);
         Reports reports;
         ZVLPConverter converter;
-        auto p = param("gif");
-        if (!converter.StartConvert("in.mov", "out.gif", p.get(), &reports, &Reports::progress, nullptr,
-                                    ImageWriteInfo()))
-            return {};
-        p.reset(); // the job must work on its own copy
-        if (!reports.waitTerminal())
+        if (!startGif(converter, reports) || !reports.waitTerminal())
             return {};
         return reports.snapshot();
     }
@@ -137,9 +142,7 @@ private slots:
 
         Reports reports;
         auto converter = std::make_unique<ZVLPConverter>();
-        auto p = param("gif");
-        QVERIFY(converter->StartConvert("in.mov", output.toUtf8().constData(), p.get(), &reports,
-                                        &Reports::progress, nullptr, ImageWriteInfo()));
+        QVERIFY(startGif(*converter, reports, "in.mov", output.toUtf8().constData()));
         QVERIFY(returnsInTime([&] { converter->StopConvert(); }));
         QCOMPARE(reports.snapshot().back(), Report(0, convertStopped));
         QCOMPARE(reports.terminalCount(), 1);
@@ -160,11 +163,8 @@ private slots:
         FakeCodec::reset(script);
         Reports reports;
         ZVLPConverter converter;
-        auto p = param("gif");
-        QVERIFY(converter.StartConvert("in.mov", "out.gif", p.get(), &reports, &Reports::progress, nullptr,
-                                       ImageWriteInfo()));
-        QVERIFY(!converter.StartConvert("other.mov", "other.gif", p.get(), &reports, &Reports::progress, nullptr,
-                                        ImageWriteInfo()));
+        QVERIFY(startGif(converter, reports));
+        QVERIFY(!startGif(converter, reports, "other.mov", "other.gif"));
         QCOMPARE(FakeCodec::callsStartingWith("CreateConverter").size(), 1);
         QVERIFY(returnsInTime([&] { converter.StopConvert(); }));
         QCOMPARE(reports.terminalCount(), 1);
@@ -174,9 +174,7 @@ private slots:
     {
         Reports reports;
         ZVLPConverter converter;
-        auto p = param("gif");
-        QVERIFY(converter.StartConvert("in.mov", "out.gif", p.get(), &reports, &Reports::progress, nullptr,
-                                       ImageWriteInfo()));
+        QVERIFY(startGif(converter, reports));
         QVERIFY(reports.waitTerminal());
         QVERIFY(returnsInTime([&] { converter.StopConvert(); }));
         QCOMPARE(reports.snapshot(), std::vector<Report>{Report(100, convertFinished)});
@@ -189,9 +187,7 @@ private slots:
             FakeCodec::reset();
             Reports reports;
             auto *converter = new ZVLPConverter;
-            auto p = param("gif");
-            QVERIFY(converter->StartConvert("in.mov", "out.gif", p.get(), &reports, &Reports::progress, nullptr,
-                                            ImageWriteInfo()));
+            QVERIFY(startGif(*converter, reports));
             QVERIFY(reports.waitTerminal());
             delete converter;
         }
@@ -256,9 +252,7 @@ private slots:
 
         Reports reports;
         auto converter = std::make_unique<ZVLPConverter>();
-        auto p = param("gif");
-        QVERIFY(!converter->StartConvert("in.mov", "out.gif", p.get(), &reports, &Reports::progress, nullptr,
-                                         ImageWriteInfo()));
+        QVERIFY(!startGif(*converter, reports));
         QCOMPARE(FakeCodec::liveHandles(), 0);
         QVERIFY(returnsInTime([&] { converter->StopConvert(); }));
         QVERIFY(returnsInTime([&] { converter.reset(); }));
