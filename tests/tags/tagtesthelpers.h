@@ -1,5 +1,6 @@
 #pragma once
 
+#include "growablememorystream.h"
 #include "itagfile.h"
 #include "tagfield.h"
 
@@ -31,6 +32,15 @@ QString Text(const TagField &field);
 QByteArray Bytes(const TagField &field);
 std::vector<uint8_t> Vector(const QByteArray &bytes);
 QByteArray Array(const std::vector<uint8_t> &bytes);
+
+// A tag format's handler over a memory copy of a file; result holds what loading returned.
+template <typename Format> struct InMemory
+{
+    explicit InMemory(const QByteArray &file) : stream(Vector(file)), handler(&stream, &result) {}
+    GrowableMemoryStream stream;
+    int result = -5;
+    Format handler;
+};
 
 TagField TextField(int kind, const std::wstring &text, int slot = -1);
 TagField BinaryField(int kind, const QByteArray &bytes, int slot = -1);

@@ -49,11 +49,10 @@ class TestApeTag : public QObject
 private slots:
     void load_data();
     void load();
-    void saveReplacesInFrontOfId3v1();
-    void saveUpgradesVersionOneTag();
+    void save_data();
+    void save();
     void saveWritesPictureItem();
     void saveRemovesEmptyTag();
-    void rejectedTagIsAbsent();
 };
 
 void TestApeTag::load_data()
@@ -81,41 +80,57 @@ void TestApeTag::load()
 {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, fields);
-    GrowableMemoryStream stream(Vector(file));
-    int result = -5;
-    ApeTagFormat handler(&stream, &result);
+    InMemory<ApeTagFormat> opened(file);
+    auto &[stream, result, handler] = opened;
     QCOMPARE(result, 0);
     QCOMPARE(Fields(handler.GetFieldSet()), fields);
 }
 
-void TestApeTag::saveReplacesInFrontOfId3v1()
+void TestApeTag::save_data()
 {
-    GrowableMemoryStream stream(Vector(kAudio + ApeTag(Item("Title", "Old title"), 1) + kId3v1));
-    int result;
-    ApeTagFormat handler(&stream, &result);
-    QCOMPARE(handler.TagOffset(), qint64(kAudio.size()));
-    const std::wstring title = L"N";
-    handler.GetFieldSet()->SetAt(0, TextField(TagKindTitle, title, 6));
-    QCOMPARE(handler.Save(), 0);
-    QCOMPARE(Array(stream.Bytes()), kAudio + ApeTag(Item("Title", "N"), 1) + kId3v1);
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QStringList>("fields");
+    const QByteArray bad = ApeTag(Item("Title", "T"), 70000);
+    QTest::newRow("replaces in front of ID3v1")
+        << kAudio + ApeTag(Item("Title", "Old title"), 1) + kId3v1 << qint64(kAudio.size()) << "N"
+        << kAudio + ApeTag(Item("Title", "N"), 1) + kId3v1 << QStringList{"0:N"};
+    QTest::newRow("upgrades a version 1 tag")
+        << kAudio + ApeTag(Item("Album", "B"), 1, 1000, false) << qint64(kAudio.size()) << QString()
+        << kAudio + ApeTag(Item("Album", "B"), 1) << QStringList{"2:B"};
+    // A tag that was rejected is absent (no offset): the new one goes behind it.
+    QTest::newRow("rejected tag is absent") << kAudio + bad << qint64(0) << "New"
+                                            << kAudio + bad + ApeTag(Item("Title", "New"), 1) << QStringList{"0:New"};
 }
 
-void TestApeTag::saveUpgradesVersionOneTag()
+void TestApeTag::save()
 {
-    GrowableMemoryStream stream(Vector(kAudio + ApeTag(Item("Album", "B"), 1, 1000, false)));
-    int result;
-    ApeTagFormat handler(&stream, &result);
+    QFETCH(QByteArray, file);
+    QFETCH(qint64, offset);
+    QFETCH(QString, title);
+    QFETCH(QByteArray, saved);
+    QFETCH(QStringList, fields);
+    InMemory<ApeTagFormat> opened(file);
+    auto &[stream, result, handler] = opened;
+    QCOMPARE(handler.TagOffset(), offset);
+    const std::wstring text = title.toStdWString();
+    TagFieldSet *set = handler.GetFieldSet();
+    if (!title.isEmpty() && set->Count() > 0)
+        set->SetAt(0, TextField(TagKindTitle, text, 6));
+    else if (!title.isEmpty())
+        set->Add(TextField(TagKindTitle, text, 6));
     QCOMPARE(handler.Save(), 0);
-    QCOMPARE(Array(stream.Bytes()), kAudio + ApeTag(Item("Album", "B"), 1));
+    QCOMPARE(Array(stream.Bytes()), saved);
     QCOMPARE(handler.Reload(), 0);
-    QCOMPARE(Fields(handler.GetFieldSet()), QStringList{"2:B"});
+    QCOMPARE(Fields(handler.GetFieldSet()), fields);
 }
 
 void TestApeTag::saveWritesPictureItem()
 {
-    GrowableMemoryStream stream(Vector(kAudio + kId3v1));
-    int result;
-    ApeTagFormat handler(&stream, &result);
+    InMemory<ApeTagFormat> opened(kAudio + kId3v1);
+    auto &[stream, result, handler] = opened;
     TagFieldSet *set = handler.GetFieldSet();
     const std::wstring genre = L"(9)";
     set->Add(BinaryField(TagKindPicture, kJpeg, 6));
@@ -130,9 +145,8 @@ void TestApeTag::saveWritesPictureItem()
 
 void TestApeTag::saveRemovesEmptyTag()
 {
-    GrowableMemoryStream stream(Vector(kAudio + ApeTag(Item("Title", "T"), 1) + kId3v1));
-    int result;
-    ApeTagFormat handler(&stream, &result);
+    InMemory<ApeTagFormat> opened(kAudio + ApeTag(Item("Title", "T"), 1) + kId3v1);
+    auto &[stream, result, handler] = opened;
     handler.GetFieldSet()->Clear();
     QCOMPARE(handler.Save(), 0);
     QCOMPARE(Array(stream.Bytes()), kAudio + kId3v1);
@@ -140,18 +154,6 @@ void TestApeTag::saveRemovesEmptyTag()
     ApeTagFormat none(nullptr, &result);
     QCOMPARE(result, -1);
     QCOMPARE(none.Save(), -1);
-}
-
-void TestApeTag::rejectedTagIsAbsent()
-{
-    const QByteArray bad = ApeTag(Item("Title", "T"), 70000);
-    GrowableMemoryStream stream(Vector(kAudio + bad));
-    int result;
-    ApeTagFormat handler(&stream, &result);
-    const std::wstring title = L"New";
-    handler.GetFieldSet()->Add(TextField(TagKindTitle, title, 6));
-    QCOMPARE(handler.Save(), 0);
-    QCOMPARE(Array(stream.Bytes()), kAudio + bad + ApeTag(Item("Title", "New"), 1));
 }
 
 GLINTORA_TEST_MAIN_CORE(TestApeTag)

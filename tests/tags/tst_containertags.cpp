@@ -109,9 +109,8 @@ void TestContainerTags::mp4OffsetsFollowTheResize()
     QByteArray file = Mp4File(Mp4Atom("udta", chapters), 0);
     const int mdat = file.indexOf("mdat") - 4;
     file = Mp4File(Mp4Atom("udta", chapters), quint32(mdat + 8));
-    GrowableMemoryStream stream(Vector(file));
-    int result = -1;
-    Mp4TagFormat handler(&stream, &result);
+    InMemory<Mp4TagFormat> opened(file);
+    auto &[stream, result, handler] = opened;
     const std::wstring title = L"Title";
     handler.GetFieldSet()->Add(TextField(TagKindTitle, title));
     QCOMPARE(handler.Save(), 0);
@@ -149,9 +148,8 @@ void TestContainerTags::mp4KeepsItemsItDoesNotRead()
     const QByteArray items = Mp4Item("\xA9nam", "A") + (endsList ? kept : kept + Mp4Item("\xA9" "alb", "B"));
     const QByteArray file = Mp4File(Mp4Atom("udta", Mp4Atom("meta", Be32(0) + Mp4Atom("ilst", items))), 0);
     QCOMPARE(Read<Mp4TagFormat>(file), fields);
-    GrowableMemoryStream stream(Vector(file));
-    int result = -1;
-    Mp4TagFormat handler(&stream, &result);
+    InMemory<Mp4TagFormat> opened(file);
+    auto &[stream, result, handler] = opened;
     const std::wstring title = L"New";
     QCOMPARE(handler.GetFieldSet()->SetAt(0, TextField(TagKindTitle, title, TagSlotMp4)), 0);
     QCOMPARE(handler.Save(), 0);
@@ -171,9 +169,8 @@ void TestContainerTags::mp4RefusesWhatCannotBeCorrected_data()
 void TestContainerTags::mp4RefusesWhatCannotBeCorrected()
 {
     QFETCH(QByteArray, file);
-    GrowableMemoryStream stream(Vector(file));
-    int result = -1;
-    Mp4TagFormat handler(&stream, &result);
+    InMemory<Mp4TagFormat> opened(file);
+    auto &[stream, result, handler] = opened;
     QCOMPARE(result, 0);
     const std::wstring title = L"Title";
     handler.GetFieldSet()->Add(TextField(TagKindTitle, title));
@@ -191,9 +188,8 @@ void TestContainerTags::riffIdsRewritten()
     QCOMPARE(Read<RiffInfoTagFormat>(file),
              (QStringList{"0:ab", "5:7", "6:c", QString::fromUtf8("1:\xE4\xBD\xA0\xE5\xA5\xBD"),
                           QString::fromUtf8("2:\xC3\xA9t\xC3\xA9")}));
-    GrowableMemoryStream stream(Vector(file));
-    int result = -1;
-    RiffInfoTagFormat handler(&stream, &result);
+    InMemory<RiffInfoTagFormat> opened(file);
+    auto &[stream, result, handler] = opened;
     QCOMPARE(handler.Save(), 0);
     const QByteArray saved = Array(stream.Bytes());
     QVERIFY(saved.contains("INAM" + Le32(4) + B("ab\0\0") + "IPRT" + Le32(2) + B("7\0") + "ICMT"));
@@ -249,9 +245,8 @@ void TestContainerTags::asfAttributesRead()
 // A comment longer than a 16-bit length allows is cut to whole characters.
 void TestContainerTags::asfTextsCutWholeCharacters()
 {
-    GrowableMemoryStream stream(Vector(AsfFile({})));
-    int result = -1;
-    AsfTagFormat handler(&stream, &result);
+    InMemory<AsfTagFormat> opened(AsfFile({}));
+    auto &[stream, result, handler] = opened;
     const std::wstring comment = std::wstring(32765, L'c') + L"\U0001F600" + L"tail";
     handler.GetFieldSet()->Add(TextField(TagKindComment, comment));
     QCOMPARE(handler.Save(), 0);
@@ -265,9 +260,8 @@ void TestContainerTags::asfTextsCutWholeCharacters()
 void TestContainerTags::asfRefusesMoreDescriptorsThanTheCountHolds()
 {
     const QByteArray file = AsfFile(QVector<QByteArray>(0xFFFF, AsfDescriptor("x", 0, Utf16("k"))).toList());
-    GrowableMemoryStream stream(Vector(file));
-    int result = -1;
-    AsfTagFormat handler(&stream, &result);
+    InMemory<AsfTagFormat> opened(file);
+    auto &[stream, result, handler] = opened;
     QCOMPARE(result, 0);
     handler.GetFieldSet()->Add(TextField(TagKindAlbum, L"Album"));
     QCOMPARE(handler.Save(), -1);

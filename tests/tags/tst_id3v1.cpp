@@ -36,9 +36,8 @@ struct Saved
 
 Saved SaveFields(const QByteArray &file, const QList<QPair<int, QString>> &fields)
 {
-    GrowableMemoryStream stream(Vector(file));
-    int result;
-    Id3v1TagFormat handler(&stream, &result);
+    InMemory<Id3v1TagFormat> opened(file);
+    auto &[stream, result, handler] = opened;
     handler.GetFieldSet()->Clear();
     for (const auto &field : fields) {
         const std::wstring text = Wide(field.second);
@@ -86,9 +85,8 @@ void TestId3v1::load()
 {
     QFETCH(QByteArray, record);
     QFETCH(QStringList, fields);
-    GrowableMemoryStream stream(Vector(QByteArray(500, 'a') + record));
-    int result = -5;
-    Id3v1TagFormat handler(&stream, &result);
+    InMemory<Id3v1TagFormat> opened(QByteArray(500, 'a') + record);
+    auto &[stream, result, handler] = opened;
     QCOMPARE(result, 0);
     QCOMPARE(Fields(handler.GetFieldSet()), fields);
     GrowableMemoryStream tiny(Vector("TAG"));

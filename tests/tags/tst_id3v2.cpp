@@ -53,9 +53,8 @@ QStringList Fields(TagFieldSet *set)
 
 QStringList Load(const QByteArray &file, uint32_t *tagLength = nullptr)
 {
-    GrowableMemoryStream stream(Vector(file));
-    int result = -5;
-    Id3v2TagFormat handler(&stream, &result);
+    InMemory<Id3v2TagFormat> opened(file);
+    auto &[stream, result, handler] = opened;
     if (result != 0)
         return {"<failed>"};
     if (tagLength)
@@ -147,9 +146,8 @@ void TestId3v2::oddVersionKeepsLengthOnly()
     uint32_t length = 0;
     QCOMPARE(Load(file, &length), QStringList{});
     QCOMPARE(length, 30u);
-    GrowableMemoryStream stream(Vector(file));
-    int result;
-    Id3v2TagFormat handler(&stream, &result);
+    InMemory<Id3v2TagFormat> opened(file);
+    auto &[stream, result, handler] = opened;
     const std::wstring title = L"New";
     handler.GetFieldSet()->Add(TextField(TagKindTitle, title, 1));
     QCOMPARE(handler.Save(), 0);
@@ -160,9 +158,8 @@ void TestId3v2::oddVersionKeepsLengthOnly()
 
 void TestId3v2::saveInsertsTagAndMovesAudio()
 {
-    GrowableMemoryStream stream(Vector(kAudio));
-    int result;
-    Id3v2TagFormat handler(&stream, &result);
+    InMemory<Id3v2TagFormat> opened(kAudio);
+    auto &[stream, result, handler] = opened;
     const std::wstring title = L"T";
     handler.GetFieldSet()->Add(TextField(TagKindTitle, title, 1));
     QCOMPARE(handler.Save(), 0);
@@ -175,9 +172,8 @@ void TestId3v2::saveInsertsTagAndMovesAudio()
 void TestId3v2::saveFrameBodies()
 {
     qputenv("LANG", "de_DE.UTF-8");
-    GrowableMemoryStream stream(Vector(kAudio));
-    int result;
-    Id3v2TagFormat handler(&stream, &result);
+    InMemory<Id3v2TagFormat> opened(kAudio);
+    auto &[stream, result, handler] = opened;
     const std::wstring comment = L"c";
     const std::wstring emoji = L"\U0001F600";
     handler.GetFieldSet()->Add(TextField(TagKindComment, comment, 1));
@@ -195,9 +191,8 @@ void TestId3v2::saveFrameBodies()
 
 void TestId3v2::saveSelectsFields()
 {
-    GrowableMemoryStream stream(Vector(kAudio));
-    int result;
-    Id3v2TagFormat handler(&stream, &result);
+    InMemory<Id3v2TagFormat> opened(kAudio);
+    auto &[stream, result, handler] = opened;
     TagFieldSet *set = handler.GetFieldSet();
     const std::wstring first = L"First";
     const std::wstring second = L"Second";
@@ -213,9 +208,8 @@ void TestId3v2::saveSelectsFields()
 
 void TestId3v2::saveEmptyRemovesTag()
 {
-    GrowableMemoryStream tagged(Vector(Tag(Frame("TIT2", B("\0A"))) + kAudio));
-    int result;
-    Id3v2TagFormat handler(&tagged, &result);
+    InMemory<Id3v2TagFormat> opened(Tag(Frame("TIT2", B("\0A"))) + kAudio);
+    auto &[tagged, result, handler] = opened;
     handler.GetFieldSet()->Clear();
     QCOMPARE(handler.Save(), 0);
     QCOMPARE(Array(tagged.Bytes()), kAudio);
@@ -224,9 +218,8 @@ void TestId3v2::saveEmptyRemovesTag()
 
 void TestId3v2::saveRoundTrips()
 {
-    GrowableMemoryStream stream(Vector(Tag(Frame("TIT2", B("\0Old")) + Frame("TPOS", B("\0" "1/2")) + Frame("TPE2", B("\0AA"))) + kAudio));
-    int result;
-    Id3v2TagFormat handler(&stream, &result);
+    InMemory<Id3v2TagFormat> opened(Tag(Frame("TIT2", B("\0Old")) + Frame("TPOS", B("\0" "1/2")) + Frame("TPE2", B("\0AA"))) + kAudio);
+    auto &[stream, result, handler] = opened;
     const QStringList before = Fields(handler.GetFieldSet());
     QCOMPARE(handler.Save(), 0);
     const std::vector<uint8_t> once = stream.Bytes();
@@ -243,9 +236,8 @@ void TestId3v2::saveKeepsForeignFrames()
     // A compressed frame of a known kind cannot be read here: it is kept like a foreign one.
     const QByteArray chapter = Frame("CHAP", B("ch0\0\0\0\0\0\0\0\x03\xE8\0\0\0\0\0\0\0\0"), 4)
         + Frame("TPE1", B("\0\0\0\x05xx"), 4, B("\0\x09"));
-    GrowableMemoryStream stream(Vector(Tag(Frame("TIT2", B("\0Old"), 4) + chapter, 4, '\x80') + kAudio));
-    int result;
-    Id3v2TagFormat handler(&stream, &result);
+    InMemory<Id3v2TagFormat> opened(Tag(Frame("TIT2", B("\0Old"), 4) + chapter, 4, '\x80') + kAudio);
+    auto &[stream, result, handler] = opened;
     QByteArray kept = chapter;
     kept[9] = 0x02;
     kept[30 + 9] = 0x0B;
