@@ -80,12 +80,19 @@ private:
         QVideoSettingXml::SetItemValue("SHOWDOWN_ITEM", "Finished_All_Job", value);
     }
 
-    // The message a batch that failed rows ends with; its text goes to failures.
-    static void expectFailures(ModalWatchdog &dog, QString &failures)
+    // Runs the pane's batch to its end; the text of the message about failed rows it ends
+    // with, or nothing when none came or another window showed instead.
+    static QString failuresOfBatch(QMainDlg &pane)
     {
+        QString failures;
+        ModalWatchdog dog;
         dog.expect("QZVMessageDlg", QString(), ModalWatchdog::inspectThen([&failures](QWidget *modal) {
             failures = static_cast<QZVMessageDlg *>(modal)->message();
         }, ModalWatchdog::reject()));
+        pane.OnStartToCoverter();
+        if (!ListFixture::batchEnds(pane) || !QTest::qWaitFor([&failures] { return !failures.isEmpty(); }))
+            return QString();
+        return dog.report().isEmpty() ? failures : QString();
     }
 
     static QString thumbnailOf(const QString &output)
@@ -132,16 +139,24 @@ private:
         return sum / (3.0 * first.width() * first.height());
     }
 
-    // What the history recorded to tell the output at path by; empty without a record.
-    static QString recordedIdentity(const QString &path)
+    static QList<convertedInfo> history()
     {
-        QList<convertedInfo *> records;
-        QVideoSettingXml::analysisConvertedInfo(&records);
-        const auto record = std::find_if(records.cbegin(), records.cend(),
-                                         [&path](const convertedInfo *r) { return r->convertedPath == path; });
-        const QString identity = record == records.cend() ? QString() : (*record)->identity;
-        qDeleteAll(records);
-        return identity;
+        QList<convertedInfo *> read;
+        QVideoSettingXml::analysisConvertedInfo(&read);
+        QList<convertedInfo> copies;
+        for (const convertedInfo *record : qAsConst(read))
+            copies << *record;
+        qDeleteAll(read);
+        return copies;
+    }
+
+    // The history's record of the output at path; its path is empty without one.
+    static convertedInfo recordOf(const QString &path)
+    {
+        const QList<convertedInfo> all = history();
+        const auto record = std::find_if(all.cbegin(), all.cend(),
+                                         [&path](const convertedInfo &r) { return r.convertedPath == path; });
+        return record == all.cend() ? convertedInfo() : *record;
     }
 
 private slots:
@@ -185,13 +200,8 @@ private slots:
         QSignalSpy finished(pane.get(), &QMainDlg::emitConvertedFinish);
         QSignalSpy converting(pane.get(), &QMainDlg::emitIsStartConverter);
         QSignalSpy ring(pane->findChild<QConverterProgressWgt *>()->m_progress, &QZVBaseProgress::valueChanged);
-        QString failures;
-        ModalWatchdog dog;
-        expectFailures(dog, failures);
-        pane->OnStartToCoverter();
-        QVERIFY(ListFixture::batchEnds(*pane));
+        const QString failures = failuresOfBatch(*pane);
         QCOMPARE(converting.last().first().toBool(), false);
-        QTRY_VERIFY(!failures.isEmpty());
         QVERIFY2(failures.endsWith("\n\nb.mov: The movie is no longer at " + deleted + "."), qPrintable(failures));
         QCOMPARE(finished.count(), 2);
 
@@ -205,20 +215,15 @@ private slots:
         QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
         QVERIFY(values.last() >= 66 && values.last() <= 100);
 
-        QList<convertedInfo *> records;
-        QVideoSettingXml::analysisConvertedInfo(&records);
-        const auto ofThisBatch = [this](const convertedInfo *record) { return record->convertedPath.startsWith(m_root); };
-        QCOMPARE(std::count_if(records.cbegin(), records.cend(), ofThisBatch), 2);
-        const auto a = std::find_if(records.cbegin(), records.cend(),
-                                    [this](const convertedInfo *record) { return record->convertedPath == m_root + "a.gif"; });
-        QVERIFY(a != records.cend());
-        const convertedInfo *first = *a;
-        QCOMPARE(first->title, QString("a.gif"));
-        QCOMPARE(first->format, QString("GIF"));
-        QCOMPARE(first->resolution, QString("64x48"));
-        QVERIFY(QDateTime::fromString(first->createTime, "yyyy.MM.dd hh:mm:ss").isValid());
-        QCOMPARE(first->imgPath, thumbnailOf(m_root + "a.gif"));
-        qDeleteAll(records);
+        const QList<convertedInfo> all = history();
+        const auto ofThisBatch = [this](const convertedInfo &record) { return record.convertedPath.startsWith(m_root); };
+        QCOMPARE(std::count_if(all.cbegin(), all.cend(), ofThisBatch), 2);
+        const convertedInfo first = recordOf(m_root + "a.gif");
+        QCOMPARE(first.title, QString("a.gif"));
+        QCOMPARE(first.format, QString("GIF"));
+        QCOMPARE(first.resolution, QString("64x48"));
+        QVERIFY(QDateTime::fromString(first.createTime, "yyyy.MM.dd hh:mm:ss").isValid());
+        QCOMPARE(first.imgPath, thumbnailOf(m_root + "a.gif"));
         QCOMPARE(pane->rows().size(), 1);
         QCOMPARE(pane->rows().first()->getConvertState(), int(BarFailed));
         QCOMPARE(ZvVideoConvertManager::getConvertManagerObject()->GetItem(0), pane->rows().first()->videoItem());
@@ -243,19 +248,14 @@ private slots:
         QVERIFY(ListFixture::batchEnds(*pane));
         QVERIFY(pane->rows().isEmpty());
         QVERIFY(QFileInfo::exists(m_root + "clip%1/clip%1_001.png"));
-        QCOMPARE(recordedIdentity(m_root + "clip%1/"), QOutputIdentity::of(m_root + "clip%1/"));
+        QCOMPARE(recordOf(m_root + "clip%1/").identity, QOutputIdentity::of(m_root + "clip%1/"));
         QCOMPARE(QDir(pictures).entryList(QDir::Files), QStringList{QFileInfo(thumbnailOf(m_root + "clip%1/")).fileName()});
         QVERIFY(m_power.isEmpty());
 
         auto failing = paneWith({"gone.mov"});
         QFile::remove(failing->rows().first()->getVideoPath());
-        QString failures;
-        ModalWatchdog dog;
-        expectFailures(dog, failures);
-        failing->OnStartToCoverter();
-        QVERIFY(ListFixture::batchEnds(*failing));
+        QVERIFY(failuresOfBatch(*failing).contains("gone.mov: "));
         QCOMPARE(failing->rows().first()->getConvertState(), int(BarFailed));
-        QTRY_VERIFY(failures.contains("gone.mov: "));
         QVERIFY(!QFileInfo::exists(m_root + "gone"));
         QVERIFY(QFileInfo::exists(m_root + "mine.txt"));
         QVERIFY(QFileInfo::exists(m_root + "clip%1"));
@@ -291,13 +291,9 @@ private slots:
         const QStringList stills = QDir(written).entryList(QDir::Files);
         QVERIFY2(!stills.isEmpty(), qPrintable(written));
         QCOMPARE(stills.first(), still + "_001.png");
-        QList<convertedInfo *> records;
-        QVideoSettingXml::analysisConvertedInfo(&records);
-        const auto record = std::find_if(records.cbegin(), records.cend(),
-                                         [&](const convertedInfo *entry) { return entry->convertedPath == written; });
-        QVERIFY(record != records.cend());
-        const QOutputDeleter::Record recorded{(*record)->identity, (*record)->stillsBase};
-        qDeleteAll(records);
+        const convertedInfo record = recordOf(written);
+        QCOMPARE(record.convertedPath, written);
+        const QOutputDeleter::Record recorded{record.identity, record.stillsBase};
         qint64 removedBytes = 0;
         QCOMPARE(QOutputDeleter::deleteOutput(written, recorded, removedBytes), QOutputDeleter::Deleted);
         QVERIFY(!QFileInfo::exists(written));
@@ -361,11 +357,7 @@ private slots:
         GLINTORA_VERIFY_WATCHDOG(dog);
         QVERIFY(mine.open(QIODevice::ReadOnly) && mine.readAll() == "mine");
         QVERIFY(QFileInfo::exists(format == "gif" ? m_root + recorded : m_root + recorded + "taken_001.png"));
-        QList<convertedInfo *> records;
-        QVideoSettingXml::analysisConvertedInfo(&records);
-        QVERIFY(std::any_of(records.cbegin(), records.cend(),
-                            [&](const convertedInfo *record) { return record->convertedPath == m_root + recorded; }));
-        qDeleteAll(records);
+        QCOMPARE(recordOf(m_root + recorded).convertedPath, m_root + recorded);
     }
 
     // A file put under the output's name once the job named it is not recorded as the
@@ -390,7 +382,7 @@ private slots:
         QVERIFY(ListFixture::batchEnds(*pane));
         QVERIFY(pane->rows().isEmpty());
         QVERIFY(!written.isEmpty());
-        QCOMPARE(recordedIdentity(output), written);
+        QCOMPARE(recordOf(output).identity, written);
     }
 
     // Stills of a partly ticked item are the ticked frames, read from the frame files.
@@ -474,13 +466,7 @@ private slots:
         QCOMPARE(rows.at(0)->getConvertState(), int(BarIdle));
         QVERIFY(QFileInfo::exists(m_root + "b/b_001.jpg"));
         QVERIFY(!QFileInfo::exists(m_root + "a"));
-        QList<convertedInfo *> records;
-        QVideoSettingXml::analysisConvertedInfo(&records);
-        const auto b = std::find_if(records.cbegin(), records.cend(),
-                                    [this](const convertedInfo *record) { return record->convertedPath == m_root + "b/"; });
-        QVERIFY(b != records.cend());
-        QCOMPARE((*b)->format, QString("JPG"));
-        qDeleteAll(records);
+        QCOMPARE(recordOf(m_root + "b/").format, QString("JPG"));
         QCOMPARE(m_power, QStringList({"sleep"}));
     }
 
@@ -494,13 +480,7 @@ private slots:
         QConverterOperate::setConverterPath(blocker + "/out/");
         auto pane = paneWith({"one.mov", "two.mov"});
         pane->show();
-        QString failures;
-        ModalWatchdog dog;
-        expectFailures(dog, failures);
-        pane->OnStartToCoverter();
-        QVERIFY(ListFixture::batchEnds(*pane));
-        QTRY_VERIFY(!failures.isEmpty());
-        GLINTORA_VERIFY_WATCHDOG(dog);
+        const QString failures = failuresOfBatch(*pane);
         const QString reason = "The output folder " + blocker + "/out cannot be created: Not a directory.";
         QCOMPARE(failures, "These items were not converted:\n\none.mov: " + reason + "\ntwo.mov: " + reason);
         for (VideoConvertBar *row : pane->rows()) {
@@ -542,12 +522,7 @@ private slots:
         if (!folder.isEmpty())
             QConverterOperate::setConverterPath(folder);
         auto pane = paneWith({"refused.mov"});
-        QString failures;
-        ModalWatchdog dog;
-        expectFailures(dog, failures);
-        pane->OnStartToCoverter();
-        QVERIFY(ListFixture::batchEnds(*pane));
-        QTRY_VERIFY(!failures.isEmpty());
+        QVERIFY(!failuresOfBatch(*pane).isEmpty());
         const QString reason = pane->rows().first()->failureReason();
         QVERIFY2(reason.startsWith(start) && reason.endsWith(end), qPrintable(reason));
     }
