@@ -35,34 +35,30 @@ private slots:
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("revealed");
+        QTest::addColumn<QString>("logged");
 
         const QString root = m_dir.path();
         const QString plain = touch("a.gif"), backslashed = touch("a\\b.gif"), inFolder = touch("d/x.gif");
         const QString accented = touch(QString::fromUtf8("ü/ß.png"));
-        QTest::newRow("plain") << plain << plain;
-        QTest::newRow("doubled slash") << root + "//a.gif" << plain;
-        QTest::newRow("existing backslash name kept") << backslashed << backslashed;
-        QTest::newRow("foreign backslashes") << root + "/d\\x.gif" << inFolder;
-        QTest::newRow("non-ASCII") << root + QString::fromUtf8("/ü//ß.png") << accented;
+        QTest::newRow("plain") << plain << plain << QString();
+        QTest::newRow("doubled slash") << root + "//a.gif" << plain << QString();
+        QTest::newRow("existing backslash name kept") << backslashed << backslashed << QString();
+        QTest::newRow("foreign backslashes") << root + "/d\\x.gif" << inFolder << QString();
+        QTest::newRow("non-ASCII") << root + QString::fromUtf8("/ü//ß.png") << accented << QString();
+        QTest::newRow("missing path only logs") << m_dir.filePath("gone.gif") << QString() << "does not exist.*gone\\.gif";
     }
 
     void revealNormalisesSeparators()
     {
         QFETCH(QString, given);
         QFETCH(QString, revealed);
+        QFETCH(QString, logged);
         QStringList seen;
         ZvCommonInterface::setRevealHandler([&seen](const QString &path) { seen << path; });
+        if (!logged.isEmpty())
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression(logged));
         ZvCommonInterface::showFileInFolder(given.toUtf8().toStdString());
-        QCOMPARE(seen, QStringList{revealed});
-    }
-
-    void revealOfMissingPathOnlyLogs()
-    {
-        QStringList seen;
-        ZvCommonInterface::setRevealHandler([&seen](const QString &path) { seen << path; });
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("does not exist.*gone\\.gif"));
-        ZvCommonInterface::showFileInFolder(m_dir.filePath("gone.gif").toStdString());
-        QVERIFY(seen.isEmpty());
+        QCOMPARE(seen, revealed.isEmpty() ? QStringList() : QStringList{revealed});
     }
 
     void withoutBackEndARevealOnlyLogs()
