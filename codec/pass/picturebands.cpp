@@ -74,7 +74,6 @@ bool PictureBands::fits(AVPixelFormat format, const AVFrame *picture, int rotati
 bool PictureBands::read(const AVFrame *picture, AVRational timeBase, int rotation, const Reader &reader,
                         AVFrame *into)
 {
-    m_into = into;
     if (picture->format == m_format && rotation == 0 && m_colours.empty())
         return reader(picture);
     if (!m_view || !m_written || !cutsIntoBands(av_pix_fmt_desc_get(AVPixelFormat(picture->format)))
@@ -95,7 +94,7 @@ bool PictureBands::read(const AVFrame *picture, AVRational timeBase, int rotatio
         const int to = std::min(length, std::max(from + cut.window(), end + cut.margin));
         const int skipped = startsAtEnd(rotation) ? to - end : first - from;
         if (!convertStrip(picture, timeBase, rotation, from, to - from)
-            || !readBand(skipped, end - first, at, reader))
+            || !readBand(skipped, end - first, at, into, reader))
             return false;
         at += end - first;
     }
@@ -126,11 +125,11 @@ bool PictureBands::convertStrip(const AVFrame *picture, AVRational timeBase, int
     return converter && converter->transform(strip);
 }
 
-bool PictureBands::readBand(int skipped, int rows, int at, const Reader &reader)
+bool PictureBands::readBand(int skipped, int rows, int at, AVFrame *into, const Reader &reader)
 {
     AVFrame *strip = m_view.get();
     const AVFrame *band =
-        strip->format == m_format ? withoutMargins(strip, skipped, rows) : written(strip, skipped, rows, at);
+        strip->format == m_format ? withoutMargins(strip, skipped, rows) : written(strip, skipped, rows, at, into);
     const bool read = band && reader(band);
     av_frame_unref(strip);
     return read;
@@ -149,19 +148,19 @@ const AVFrame *PictureBands::withoutMargins(AVFrame *strip, int skipped, int row
     return strip;
 }
 
-const AVFrame *PictureBands::written(const AVFrame *strip, int skipped, int rows, int at)
+const AVFrame *PictureBands::written(const AVFrame *strip, int skipped, int rows, int at, AVFrame *into)
 {
     AVFrame *band = m_written.get();
     av_frame_unref(band);
     // Our own rows read the margins too.
-    if (av_frame_copy_props(band, strip) < 0 || !takeBand(band, strip->width, rows, at))
+    if (av_frame_copy_props(band, strip) < 0 || !takeBand(band, strip->width, rows, at, into))
         return nullptr;
     return m_writer.write(strip, skipped, band) ? band : nullptr;
 }
 
-bool PictureBands::takeBand(AVFrame *band, int width, int rows, int at)
+bool PictureBands::takeBand(AVFrame *band, int width, int rows, int at, AVFrame *into)
 {
-    if (!m_into) {
+    if (!into) {
         // Every band's buffer is as large as the tallest band's, so that the pool reuses it.
         if (!m_pool.takePicture(band, m_format, width, kColourCut.rows))
             return false;
@@ -169,13 +168,13 @@ bool PictureBands::takeBand(AVFrame *band, int width, int rows, int at)
         return true;
     }
     // Written where the picture has the band, it needs no copy.
-    if (m_into->format != m_format || m_into->width != width || at + rows > m_into->height)
+    if (into->format != m_format || into->width != width || at + rows > into->height)
         return false;
     const int chromaShift = av_pix_fmt_desc_get(m_format)->log2_chroma_h;
-    for (int plane = 0; plane < 4 && m_into->data[plane]; ++plane) {
+    for (int plane = 0; plane < 4 && into->data[plane]; ++plane) {
         const bool chroma = plane == 1 || plane == 2;
-        band->data[plane] = m_into->data[plane] + static_cast<ptrdiff_t>(chroma ? at >> chromaShift : at) * m_into->linesize[plane];
-        band->linesize[plane] = m_into->linesize[plane];
+        band->data[plane] = into->data[plane] + static_cast<ptrdiff_t>(chroma ? at >> chromaShift : at) * into->linesize[plane];
+        band->linesize[plane] = into->linesize[plane];
     }
     band->format = m_format;
     band->width = width;

@@ -42,8 +42,8 @@ public:
 private:
     // Turns and converts the source rows (or, turned a quarter, columns) first .. first + size.
     bool convertStrip(const AVFrame *picture, AVRational timeBase, int rotation, int first, int size);
-    // at: the band's first row in the upright picture.
-    bool readBand(int skipped, int rows, int at, const Reader &reader);
+    // at: the band's first row in the upright picture, or in into where given.
+    bool readBand(int skipped, int rows, int at, AVFrame *into, const Reader &reader);
     FrameFilter *converterFor(const VideoParams &input, int rotation);
     // The format the converters give: the colour steps' planar RGB where our own rows
     // make the format from it.
@@ -51,9 +51,9 @@ private:
     // The strip's band of rows from skipped on: a view of the strip where the converter gave
     // the format, else the band written in it by our own rows.
     const AVFrame *withoutMargins(AVFrame *strip, int skipped, int rows);
-    const AVFrame *written(const AVFrame *strip, int skipped, int rows, int at);
-    // The band's buffer: rows of m_into from at on, else a picture of the pool.
-    bool takeBand(AVFrame *band, int width, int rows, int at);
+    const AVFrame *written(const AVFrame *strip, int skipped, int rows, int at, AVFrame *into);
+    // The band's buffer: rows of into from at on, else a picture of the pool.
+    bool takeBand(AVFrame *band, int width, int rows, int at, AVFrame *into);
 
     struct Converter
     {
@@ -64,7 +64,6 @@ private:
     std::vector<std::unique_ptr<Converter>> m_converters;
     const AVPixelFormat m_format;
     std::string m_colours;
-    AVFrame *m_into = nullptr; // during a read
     FramePtr m_view;
     FramePtr m_written;
     PlanarRgbRows m_writer;
