@@ -233,10 +233,14 @@ private slots:
         QTest::addColumn<int>("openResult");
         QTest::addColumn<int>("startResult");
         QTest::addColumn<bool>("createFails");
+        QTest::addColumn<bool>("track");
 
-        QTest::newRow("no converter") << 1 << 1 << true;
-        QTest::newRow("open fails") << 0 << 1 << false;
-        QTest::newRow("start fails") << 1 << 0 << false;
+        QTest::newRow("no converter") << 1 << 1 << true << false;
+        QTest::newRow("open fails") << 0 << 1 << false << false;
+        QTest::newRow("start fails") << 1 << 0 << false << false;
+        // The track route needs exactly 1 from both.
+        QTest::newRow("track route, open gives 2") << 2 << 1 << false << true;
+        QTest::newRow("track route, start gives 2") << 1 << 2 << false << true;
     }
 
     void failedStartCleansUpAndNeverWaits()
@@ -244,6 +248,7 @@ private slots:
         QFETCH(int, openResult);
         QFETCH(int, startResult);
         QFETCH(bool, createFails);
+        QFETCH(bool, track);
         FakeCodec::Script script;
         script.openResult = openResult;
         script.startResult = startResult;
@@ -252,10 +257,18 @@ private slots:
 
         Reports reports;
         auto converter = std::make_unique<ZVLPConverter>();
-        QVERIFY(!startGif(*converter, reports));
-        QCOMPARE(FakeCodec::liveHandles(), 0);
+        CTrackDesc desc;
+        auto stills = param("png");
+        if (track)
+            converter->AddTrack(1, 8, &desc);
+        QVERIFY(track ? !converter->StartWithTrack(nullptr, stills.get(), &reports, &Reports::progress, nullptr,
+                                                   &writeNothing, ImageWriteInfo())
+                      : !startGif(*converter, reports));
+        if (!track) // a track's handles go with its converter
+            QCOMPARE(FakeCodec::liveHandles(), 0);
         QVERIFY(returnsInTime([&] { converter->StopConvert(); }));
         QVERIFY(returnsInTime([&] { converter.reset(); }));
+        QCOMPARE(FakeCodec::liveHandles(), 0);
         QVERIFY(reports.snapshot().empty());
     }
 
@@ -521,36 +534,6 @@ private slots:
         QCOMPARE(reports.snapshot().back(), Report(100, convertFinished));
         std::lock_guard<std::mutex> lock(reports.mutex);
         QVERIFY(reports.seconds.empty());
-    }
-
-    void trackRouteNeedsExactlyOne_data()
-    {
-        QTest::addColumn<int>("openResult");
-        QTest::addColumn<int>("startResult");
-        QTest::newRow("open gives 2") << 2 << 1;
-        QTest::newRow("start gives 2") << 1 << 2;
-    }
-
-    void trackRouteNeedsExactlyOne()
-    {
-        QFETCH(int, openResult);
-        QFETCH(int, startResult);
-        FakeCodec::Script script;
-        script.openResult = openResult;
-        script.startResult = startResult;
-        FakeCodec::reset(script);
-
-        Reports reports;
-        {
-            ZVLPConverter converter;
-            CTrackDesc desc;
-            converter.AddTrack(1, 8, &desc);
-            auto p = param("png");
-            QVERIFY(!converter.StartWithTrack(nullptr, p.get(), &reports, &Reports::progress, nullptr, &writeNothing,
-                                              ImageWriteInfo()));
-        }
-        QCOMPARE(FakeCodec::liveHandles(), 0);
-        QVERIFY(reports.snapshot().empty());
     }
 };
 
