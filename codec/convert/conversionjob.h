@@ -145,7 +145,7 @@ private:
     int m_outputDescriptor = -1;
     EncodeSettings m_settings;
     StillTarget m_target;
-    // Groups of ten frames at 480 px; at full size, of five BGRA pictures.
+    // Groups of thirty frames at 480 px; at full size, of five BGRA pictures.
     size_t m_gifPictureLimit = size_t(96) << 20;
     // Empty unless the settings keep EXIF and the source carries capture metadata.
     ExifBlock m_exif;

@@ -6,9 +6,11 @@
 
 namespace {
 
-// A second of a 10 fps GIF: palettes follow the movie as a scene changes, while a clip's
-// few groups keep their cost in palettes and local colour tables small.
-constexpr int kMostGroupFrames = 10;
+// Three seconds of a 10 fps GIF: a Live Photo at 480 px takes one palette from all its
+// frames, which made the bench's noisy and phone-like movies up to 4 % smaller, at a
+// higher SSIM, than palettes of a second each; longer movies get palettes that follow
+// them. At full size, a group is as long as memory allows.
+constexpr int kMostGroupFrames = 30;
 constexpr uint64_t kGroupsCounting = 1;
 
 size_t bytesOf(const AVFrame *frame)

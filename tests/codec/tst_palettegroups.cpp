@@ -27,7 +27,7 @@ private slots:
     {
         QTest::addColumn<int>("limitFrames");
         QTest::addColumn<int>("groupFrames");
-        QTest::newRow("room for many") << 300 << 10;
+        QTest::newRow("room for many") << 300 << 30;
         QTest::newRow("two thirds of the room") << 9 << 6;
         QTest::newRow("no room") << 0 << 1;
     }
