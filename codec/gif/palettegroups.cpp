@@ -42,13 +42,16 @@ bool PaletteGroups::count(uint64_t index, const AVFrame *bgra)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_groupFrames.load()) {
-            // Every picture of a clip has the first one's size.
-            const int waiting = int(std::clamp<size_t>(m_limit / bytesOf(bgra), 2, 1000));
-            m_mostWaiting.store(waiting);
-            m_groupFrames.store(std::clamp(waiting * 2 / 3, 1, kMostGroupFrames));
+            // Every picture of a clip has the first one's size. No more than half a group
+            // more waits than the group filling: small pictures would otherwise fill the
+            // limit on a long movie only.
+            const int fit = int(std::clamp<size_t>(m_limit / bytesOf(bgra), 2, 1000));
+            const int frames = std::clamp(fit * 2 / 3, 1, kMostGroupFrames);
+            m_mostWaiting.store(std::min(fit, frames * 3 / 2));
+            m_groupFrames.store(frames);
         }
-        // Counters take 64 MB a group: a picture of a group after the next waits for
-        // the palette of the one before.
+        // Counters take 32 MB a group: a picture of the next group waits for the
+        // palette of the one filling.
         const uint64_t group = index / uint64_t(m_groupFrames.load());
         m_changed.wait(lock, [&] { return m_abandoned || group < m_madeGroups + kGroupsCounting; });
         if (m_abandoned)

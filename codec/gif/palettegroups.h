@@ -33,7 +33,7 @@ public:
     };
 
     // limitBytes: how many bytes of pictures may wait at once; a group holds two thirds of
-    // that, within its most frames.
+    // that, within its most frames, and no more than half a group waits beside it.
     explicit PaletteGroups(size_t limitBytes);
     ~PaletteGroups();
     PaletteGroups(const PaletteGroups &) = delete;
