@@ -188,37 +188,34 @@ void split(std::vector<Ref> &refs, std::vector<Box> &boxes, size_t index)
 }
 
 // The colours counted, in colour order, and their totals; the counters are left at zero.
-// Sixteen million counters are read twice, each part of them on a core of its own, which
-// also tallies its colours: every total is a whole number, so adding the parts' rounds
-// nothing.
+// Sixteen million counters are read once, each part of them on a core of its own, which
+// also lists and tallies its colours: every total is a whole number, so adding the parts'
+// rounds nothing.
 std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint16_t>> &counts, ChannelSlices &totals)
 {
     const int parts = OrderedWorkers::defaultThreads(8);
     const size_t step = (kColours + size_t(parts) - 1) / size_t(parts);
-    const auto countAt = [&](size_t colour) { return counts[colour].load(std::memory_order_relaxed); };
-    std::vector<size_t> starts(size_t(parts) + 1, 0);
-    runSideBySide(parts, [&](int part) {
-        const size_t begin = size_t(part) * step;
-        size_t used = 0;
-        for (size_t colour = begin; colour < std::min(kColours, begin + step); ++colour)
-            used += countAt(colour) != 0;
-        starts[size_t(part) + 1] = used;
-    });
-    for (int part = 0; part < parts; ++part)
-        starts[size_t(part) + 1] += starts[size_t(part)];
-    std::vector<Ref> refs(starts.back());
+    std::vector<std::vector<Ref>> partRefs(static_cast<size_t>(parts));
     std::vector<ChannelSlices> partTotals(static_cast<size_t>(parts));
     runSideBySide(parts, [&](int part) {
+        std::vector<Ref> &refs = partRefs[size_t(part)];
         const size_t begin = size_t(part) * step;
-        Ref *const first = refs.data() + starts[size_t(part)];
-        Ref *next = first;
         for (size_t colour = begin; colour < std::min(kColours, begin + step); ++colour)
-            if (const uint16_t count = countAt(colour)) {
-                *next++ = {uint32_t(colour), count};
+            if (const uint16_t count = counts[colour].load(std::memory_order_relaxed)) {
+                refs.push_back({uint32_t(colour), count});
                 counts[colour].store(0, std::memory_order_relaxed);
             }
-        tallyInto(first, next, partTotals[size_t(part)]);
+        tallyInto(refs.data(), refs.data() + refs.size(), partTotals[size_t(part)]);
     });
+    size_t used = 0;
+    for (const std::vector<Ref> &refs : partRefs)
+        used += refs.size();
+    std::vector<Ref> refs;
+    refs.reserve(used);
+    for (std::vector<Ref> &part : partRefs) {
+        refs.insert(refs.end(), part.begin(), part.end());
+        part = std::vector<Ref>();
+    }
     for (const ChannelSlices &part : partTotals)
         for (size_t axis = 0; axis < 3; ++axis)
             for (size_t value = 0; value < 256; ++value)
