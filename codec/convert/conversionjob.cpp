@@ -295,8 +295,8 @@ FramePass ConversionJob::framePass()
 {
     // A fed track's length grows as it comes.
     const std::function<void()> lengthen = m_track ? std::function<void()>([this] { updateTotal(); }) : nullptr;
-    return FramePass(*m_source, chains(), m_rangeStart, m_rangeLength, m_cancel, {m_done, m_total, lengthen},
-                     [this](int error) { sourceFailed(error); });
+    return FramePass(*m_source, chains(), timed(), m_rangeStart, m_rangeLength, m_cancel,
+                     {m_done, m_total, lengthen}, [this](int error) { sourceFailed(error); });
 }
 
 void ConversionJob::sourceFailed(int error)
@@ -368,12 +368,16 @@ void ConversionJob::run()
     m_finished.store(true);
 }
 
+bool ConversionJob::timed() const
+{
+    // A movie or an animation takes its timing from the frames, and a rate copies pictures
+    // on their times; stills at the source's rate need none.
+    return m_output == Output::File || !chains().rateChain().empty();
+}
+
 bool ConversionJob::timesMadeUp() const
 {
-    // A movie or an animation would take its timing from them, and a rate would copy
-    // pictures on them; stills at the source's rate need none.
-    const bool timed = m_output == Output::File || !chains().rateChain().empty();
-    return timed && m_withPicture && m_source && !m_source->timesKnown();
+    return timed() && m_withPicture && m_source && !m_source->timesKnown();
 }
 
 bool ConversionJob::runFile()

@@ -93,7 +93,9 @@ private:
     bool createWorkingFile(const std::string &dst);
     void updateTotal();
     void run();
-    // The picture's timing matters to the output, and the source made its times up.
+    // The output's pictures follow the frames' times.
+    bool timed() const;
+    // timed, and the source made its times up.
     bool timesMadeUp() const;
     bool runFile();
     bool runSound(MovieWriter &writer, SideStreams &side);

@@ -8,9 +8,10 @@
 #include "pass/shownframes.h"
 #include "source/mediasource.h"
 
-FramePass::FramePass(FrameSource &source, const FrameChains &chains, uint64_t rangeStart, uint64_t rangeLength,
-                     const std::atomic<bool> &cancel, Progress progress, std::function<void(int error)> sourceFailed)
-    : m_source(source), m_chains(chains), m_rangeStart(rangeStart), m_rangeLength(rangeLength), m_cancel(cancel),
+FramePass::FramePass(FrameSource &source, const FrameChains &chains, bool timed, uint64_t rangeStart,
+                     uint64_t rangeLength, const std::atomic<bool> &cancel, Progress progress,
+                     std::function<void(int error)> sourceFailed)
+    : m_source(source), m_chains(chains), m_timed(timed), m_rangeStart(rangeStart), m_rangeLength(rangeLength), m_cancel(cancel),
       m_progress(std::move(progress)), m_sourceFailed(std::move(sourceFailed))
 {
 }
@@ -84,7 +85,7 @@ bool FramePass::run(uint64_t progressBase, const Build &build, const Deliver &de
 
 bool FramePass::timesDamaged(const PassClock &clock)
 {
-    if (m_chains.rateChain().empty() || !clock.showsTooLong())
+    if (!m_timed || !clock.showsTooLong())
         return false;
     m_sourceFailed(PassClock::kDamagedTimes);
     return true;

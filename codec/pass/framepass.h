@@ -39,11 +39,12 @@ public:
 
     static constexpr AVRational kMicroseconds{1, 1000000};
 
-    // rangeLength 0: up to the end of the source.
+    // timed: the output's timing follows the frames' times (a movie, an animation, or a
+    // rate). rangeLength 0: up to the end of the source.
     // sourceFailed is told when the source fails, with FFmpeg's error code, or ends before
-    // its first picture, with 0, or shows a picture too long for a rate, with
+    // its first picture, with 0, or, timed, shows a picture for hours, with
     // PassClock::kDamagedTimes.
-    FramePass(FrameSource &source, const FrameChains &chains, uint64_t rangeStart, uint64_t rangeLength,
+    FramePass(FrameSource &source, const FrameChains &chains, bool timed, uint64_t rangeStart, uint64_t rangeLength,
               const std::atomic<bool> &cancel, Progress progress, std::function<void(int error)> sourceFailed);
 
     // Feeds every frame of the range through the filter; each result goes to deliver.
@@ -69,12 +70,12 @@ private:
     // other frame refers to: at 10 a second from a phone's 30, most of an HEVC movie's
     // B-frames. Once, before the first pass.
     void decodeShownFramesOnly();
-    // Tells sourceFailed when a rate change would fill the pass with copies of a picture
-    // shown for hours.
+    // Tells sourceFailed when a timed output would show a picture for hours.
     bool timesDamaged(const PassClock &clock);
 
     FrameSource &m_source;
     const FrameChains m_chains;
+    const bool m_timed;
     const uint64_t m_rangeStart;
     const uint64_t m_rangeLength;
     const std::atomic<bool> &m_cancel;

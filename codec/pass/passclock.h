@@ -14,9 +14,9 @@ class PassClock
 public:
     enum class Place { Before, Inside, After };
 
-    // A rate change fills the time a picture shows with copies of it. No real movie shows
-    // one picture for an hour, while one damaged time entry can make it days: millions of
-    // copies and a job without end.
+    // A rate change fills the time a picture shows with copies of it, and a movie or an
+    // animation holds it as long. No real movie shows one picture for an hour, while one
+    // damaged time entry can make it days: millions of copies and a job without end.
     static constexpr int64_t kLongestPictureUs = int64_t(3600) * 1000000;
     // How a pass fails on such times, beside FFmpeg's codes.
     static constexpr int kDamagedTimes = FFERRTAG('T', 'I', 'M', 'E');

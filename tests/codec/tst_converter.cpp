@@ -724,6 +724,8 @@ private slots:
         QCOMPARE(!gif.failed, converts);
         QVERIFY(converts || gif.fault != MMC_FAULT_NONE);
         QVERIFY(!converts || readGif(fileBytes(out)).frames <= kMostFrames);
+        // At its own rate an animation would hold the picture as long as its times say.
+        QVERIFY(converts || convertFile(damagedPath, out, "gif", Settings(), 0, 0, {}, kLimitMs).failed);
         StillSink sink;
         const Outcome stills = convertStills(damagedPath, "jpeg", settings, sink, 0, 0, kLimitMs);
         QVERIFY(stills.finished);
