@@ -111,6 +111,9 @@ bool GifPipeline::prepare(PaletteGroups &groups, int threads)
         frame->opaque = asOpaque(next++);
         return converting.submit(frame, timeBase);
     });
+    // A worker may wait to count a picture for a group that a failed pass never makes.
+    if (!passed)
+        groups.abandon();
     return passed && converting.finish();
 }
 

@@ -409,6 +409,25 @@ private slots:
         }
     }
 
+    // A pass that fails part way leaves pictures waiting to be counted for palettes it
+    // never makes: the job still ends.
+    void gifFailingPartWayEnds()
+    {
+        constexpr quint32 kSeventeenDays = 17 * 86400 * 600;
+        QByteArray movie = damaged(fileBytes(m_dir.filePath("unedited.mov")),
+                                   {"moov", "trak", "mdia", "minf", "stbl", "stts"}, 20, kSeventeenDays);
+        movie = damaged(damaged(movie, {"moov", "trak", "mdia", "mdhd"}, 16, 0xfffffffe), {"moov", "mvhd"}, 16, 0xfffffffe);
+        const QString source = m_dir.filePath("late-frames.mov");
+        QVERIFY(writeFile(source, movie));
+        EncodeSettings settings;
+        settings.videoCodec = MMC_CODEC_GIF;
+        ConversionJob job(false);
+        job.setGifPictureLimit(0);
+        QVERIFY(job.openFile(source.toStdString(), m_dir.filePath("late-frames.gif").toStdString(), "gif", settings));
+        QVERIFY(job.start());
+        QTRY_VERIFY_WITH_TIMEOUT(job.hasFailed(), 60000);
+    }
+
     void writesWebpThatLoops()
     {
         Settings settings;
