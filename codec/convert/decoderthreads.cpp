@@ -23,7 +23,7 @@ DecoderThreads stillDecoderThreads()
 // Four encoders set an animated WebP's pace; three decoding threads keep up with them
 // while the decoding thread also converts each frame and decides what it repaints (two
 // made an H.264 source 1.7 times slower). More would only hold more full-size frames.
-// A GIF's palette pass waits on the decoder. At a lower rate, as the program's 10 a second
+// A GIF's colour counting waits on the decoder. At a lower rate, as the program's 10 a second
 // from a phone's 30, the counters see a third of the frames and leave it most of the
 // cores: six threads made the pass a sixth quicker than four, and eight up to a tenth
 // quicker than six, for 15-40 MB more. Ten were no quicker on H.264 and took a 60 fps
