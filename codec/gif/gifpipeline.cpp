@@ -111,10 +111,12 @@ bool GifPipeline::prepare(PaletteGroups &groups, int threads)
         frame->opaque = asOpaque(next++);
         return converting.submit(frame, timeBase);
     });
-    // A worker may wait to count a picture for a group that a failed pass never makes.
-    if (!passed)
+    // A worker may wait to count a picture for a group that a failed pass, or a failed
+    // picture before it, never makes.
+    const bool prepared = passed && converting.finish();
+    if (!prepared)
         groups.abandon();
-    return passed && converting.finish();
+    return prepared;
 }
 
 bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWorkers::Deliver &write)
