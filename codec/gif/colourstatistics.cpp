@@ -24,6 +24,16 @@ constexpr size_t kTallies = size_t(1) << kTallyBits;
 constexpr double kWorthChanging = 1.0;
 constexpr double kLeastWorthChanging = 4.0;
 constexpr int kSamples = 8192; // colours the two palettes are weighed on
+// A group keeps its palette without a cut of its own while the palette serves it within
+// this share of the last cut's error, and the group spreads at least this share of the
+// last cut's: the new cut would then come out close to the last. A 30 s noisy still at
+// full size made 67 cuts, most of them to keep the palette before.
+constexpr double kKeptUncut = 1.5;
+constexpr double kLeastSpreadUncut = 0.75;
+// Pictures are counted a row in every few above this many pixels, each picture from the
+// next row: full-size GIFs came out as small and as close to the source, and on noisy
+// pictures every pixel counted is a counter out of the caches.
+constexpr int64_t kCountedPixels = int64_t(1) << 19;
 
 int channel(uint32_t colour, int axis)
 {
@@ -71,6 +81,14 @@ struct Totals
 
 using Slices = std::array<Totals, 256>;
 using ChannelSlices = std::array<Slices, 3>; // red's, green's and blue's
+
+Totals totalOf(const Slices &slices)
+{
+    Totals whole;
+    for (const Totals &slice : slices)
+        whole.add(slice);
+    return whole;
+}
 
 struct Box
 {
@@ -127,9 +145,7 @@ void tally(const std::vector<Ref> &refs, Box &box)
 void describe(Box &box)
 {
     const ChannelSlices &slices = *box.slices;
-    Totals whole;
-    for (const Totals &slice : slices[0])
-        whole.add(slice);
+    const Totals whole = totalOf(slices[0]);
     box.colour = 0;
     for (size_t c = 0; c < 3; ++c)
         box.colour = box.colour << 8 | uint32_t(std::lround(whole.sums[c] / whole.weight));
@@ -265,35 +281,48 @@ int squaredToNearest(uint32_t colour, const std::vector<uint32_t> &entries)
     return nearest;
 }
 
-// Whether the opaque entries of a palette serve the colours counted about as well as the
-// boxes' means, each colour taken to its nearest entry, on colours drawn evenly over the
-// pixels counted. A new palette costs a colour table on every frame that uses it and is
-// a step the viewer may see; one that serves the colours only a little better is not
-// worth either.
-bool servesAsWell(const std::vector<Ref> &refs, const std::vector<Box> &boxes, const AVFrame *palette)
+// The squared error of colours drawn evenly over the pixels counted, each taken to the
+// nearest of the entries.
+double sampledError(const std::vector<Ref> &refs, const std::vector<uint32_t> &entries)
 {
-    const std::vector<uint32_t> current = opaqueEntries(palette);
-    std::vector<uint32_t> made;
-    for (const Box &box : boxes)
-        made.push_back(box.colour);
-    if (current.empty())
-        return false;
     double pixels = 0;
     for (const Ref &ref : refs)
         pixels += double(ref.count);
     const double step = pixels / kSamples;
     double next = step / 2;
     double passed = 0;
-    double currentError = 0;
-    double madeError = 0;
+    double error = 0;
     for (const Ref &ref : refs) {
         passed += double(ref.count);
-        for (; next < passed; next += step) {
-            currentError += squaredToNearest(ref.colour, current);
-            madeError += squaredToNearest(ref.colour, made);
-        }
+        for (; next < passed; next += step)
+            error += squaredToNearest(ref.colour, entries);
     }
+    return error;
+}
+
+// Whether a palette whose error is currentError serves the colours about as well as one
+// cut for them, whose error is madeError. A new palette costs a colour table on every
+// frame that uses it and is a step the viewer may see; one that serves the colours only
+// a little better is not worth either.
+bool servesAsWell(double currentError, double madeError)
+{
     return currentError - madeError <= std::max(kWorthChanging * madeError, kLeastWorthChanging * kSamples);
+}
+
+// Whether the current palette, of error currentError, is kept without a cut: it serves as
+// well whatever the cut, or as well as it would serve a group like the last cut's.
+bool keptUncut(double currentError, double spread, const ColourStatistics::CutFit *lastCut)
+{
+    if (servesAsWell(currentError, 0))
+        return true;
+    return lastCut && lastCut->error > 0 && currentError <= kKeptUncut * lastCut->error * kSamples
+           && spread >= kLeastSpreadUncut * lastCut->spread;
+}
+
+bool keep(AVFrame *palette, const AVFrame *current)
+{
+    av_frame_unref(palette);
+    return av_frame_ref(palette, current) >= 0;
 }
 
 } // namespace
@@ -305,7 +334,7 @@ ColourStatistics::ColourStatistics()
 
 ColourStatistics::~ColourStatistics() = default;
 
-bool ColourStatistics::add(const AVFrame *bgra)
+bool ColourStatistics::add(const AVFrame *bgra, uint64_t picture)
 {
     if (!bgra || bgra->format != AV_PIX_FMT_BGRA || !m_counts)
         return false;
@@ -313,7 +342,8 @@ bool ColourStatistics::add(const AVFrame *bgra)
     // counter one pixel at a time would keep handing its cache line back and forth.
     std::array<Tally, kTallies> tallies{};
     TallyBatch batch;
-    for (int y = 0; y < bgra->height; ++y) {
+    const int64_t apart = std::max<int64_t>(1, int64_t(bgra->width) * bgra->height / kCountedPixels);
+    for (int64_t y = int64_t(picture % uint64_t(apart)); y < bgra->height; y += apart) {
         const uint8_t *pixel = bgra->data[0] + static_cast<ptrdiff_t>(y) * bgra->linesize[0];
         for (int x = 0; x < bgra->width; ++x, pixel += 4) {
             const uint32_t colour = uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
@@ -366,7 +396,7 @@ void ColourStatistics::addPixels(uint32_t colour, uint64_t pixels)
     }
 }
 
-bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current)
+bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current, CutFit *lastCut)
 {
     if (!m_counts)
         return false;
@@ -377,6 +407,12 @@ bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current)
     m_carried.clear();
     if (refs.empty())
         return false;
+    const Totals totals = totalOf((*whole.slices)[0]);
+    const double spread = totals.spread() / totals.weight;
+    const std::vector<uint32_t> currentEntries = current ? opaqueEntries(current) : std::vector<uint32_t>();
+    const double currentError = currentEntries.empty() ? INFINITY : sampledError(refs, currentEntries);
+    if (keptUncut(currentError, spread, lastCut))
+        return keep(palette, current);
     std::vector<Box> boxes;
     boxes.reserve(kMostBoxes);
     whole.len = refs.size();
@@ -384,10 +420,14 @@ bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current)
     boxes.push_back(std::move(whole));
     for (int next = whole.len > 1 ? 0 : -1; next >= 0; next = nextBoxToSplit(boxes))
         split(refs, boxes, size_t(next));
-    if (current && servesAsWell(refs, boxes, current)) {
-        av_frame_unref(palette);
-        return av_frame_ref(palette, current) >= 0;
-    }
+    std::vector<uint32_t> made;
+    for (const Box &box : boxes)
+        made.push_back(box.colour);
+    const double madeError = sampledError(refs, made);
+    if (lastCut)
+        *lastCut = {madeError / kSamples, spread};
+    if (servesAsWell(currentError, madeError))
+        return keep(palette, current);
 
     av_frame_unref(palette);
     palette->format = AV_PIX_FMT_BGRA;

@@ -25,14 +25,23 @@ public:
     ColourStatistics(const ColourStatistics &) = delete;
     ColourStatistics &operator=(const ColourStatistics &) = delete;
 
-    // bgra: a BGRA frame. Safe to call from several threads.
-    bool add(const AVFrame *bgra);
+    // How well the last palette cut served its colours, for the next group to weigh its
+    // current palette against without a cut of its own.
+    struct CutFit
+    {
+        double error = 0; // squared levels per colour drawn
+        double spread = 0; // squared levels per pixel around the colours' mean
+    };
+
+    // bgra: a BGRA frame, the picture-th counted. Large pictures are counted a row in
+    // every few, from a row that moves on with picture. Safe to call from several threads.
+    bool add(const AVFrame *bgra, uint64_t picture = 0);
     // pixels more of one colour (0xRRGGBB), as add() counts a run of them; before makePalette.
     void addPixels(uint32_t colour, uint64_t pixels);
     // A 16x16 BGRA picture: up to 255 colours, then the transparent slot; or a reference to
     // `current`, when there is one and it serves the colours counted about as well. The
-    // counts start again from zero.
-    bool makePalette(AVFrame *palette, const AVFrame *current = nullptr);
+    // counts start again from zero. lastCut: what the last cut made, updated by a new cut.
+    bool makePalette(AVFrame *palette, const AVFrame *current = nullptr, CutFit *lastCut = nullptr);
 
 private:
     static constexpr uint32_t kNoColour = 0xFFFFFFFF;

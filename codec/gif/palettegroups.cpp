@@ -58,7 +58,7 @@ bool PaletteGroups::count(uint64_t index, const AVFrame *bgra)
             return false;
         statistics = &statisticsOf(group);
     }
-    return statistics->add(bgra);
+    return statistics->add(bgra, index);
 }
 
 bool PaletteGroups::add(uint64_t index, AVFrame *bgra, AVRational timeBase)
@@ -100,7 +100,8 @@ bool PaletteGroups::handOver(bool ok)
     if (!ok || group.pictures.empty())
         return ok;
     group.palette.reset(av_frame_alloc());
-    const bool made = statistics && group.palette && statistics->makePalette(group.palette.get(), m_current.get());
+    const bool made =
+        statistics && group.palette && statistics->makePalette(group.palette.get(), m_current.get(), &m_lastCut);
     if (made)
         m_current.reset(av_frame_clone(group.palette.get()));
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -10,9 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "gif/colourstatistics.h"
 #include "source/framesource.h"
-
-class ColourStatistics;
 
 // A clip's converted pictures in groups of consecutive frames, each group with a palette
 // counted from its own pictures while the next ones decode. Pictures wait only until their
@@ -75,6 +74,7 @@ private:
     uint64_t m_fillingGroup = 0;
     uint64_t m_madeGroups = 0; // groups whose palettes are made, their counters free
     FramePtr m_current; // the last group's palette, which the next keeps where it serves
+    ColourStatistics::CutFit m_lastCut;
     std::deque<Group> m_ready;
     int m_waiting = 0; // pictures added and not yet settled
     bool m_closed = false;

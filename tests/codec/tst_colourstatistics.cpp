@@ -132,6 +132,24 @@ private slots:
         QVERIFY2(psnr >= 35.5, qPrintable(QString::number(psnr)));
     }
 
+    // A group whose colours spread far less than the last cut's gets a palette of its own,
+    // though the palette before serves it about as well as it served the last group.
+    void aNarrowerGroupIsNotLeftWithTheWiderPalette()
+    {
+        const auto surface = [](int x, int y) { return uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t((x + y) / 2); };
+        ColourStatistics statistics;
+        ColourStatistics::CutFit lastCut;
+        AVFrame *wide = av_frame_alloc();
+        AVFrame *narrow = av_frame_alloc();
+        QVERIFY(statistics.add(Frame(256, 256, surface).frame) && statistics.makePalette(wide, nullptr, &lastCut));
+        const auto patch = [&](int x, int y) { return surface(100 + x % 8, 100 + y % 8); };
+        QVERIFY(statistics.add(Frame(8, 8, patch).frame) && statistics.makePalette(narrow, wide, &lastCut));
+        int transparent = 0;
+        QCOMPARE(opaqueColours(narrow, &transparent).size(), 64);
+        av_frame_free(&wide);
+        av_frame_free(&narrow);
+    }
+
     void countingFromSeveralThreadsGivesTheSamePalette()
     {
         std::vector<std::unique_ptr<Frame>> frames;
