@@ -28,7 +28,6 @@ const uint32_t *paletteOf(const AVFrame *pal8)
     return reinterpret_cast<const uint32_t *>(pal8->data[1]);
 }
 
-
 } // namespace
 
 ShownPicture::ShownPicture() : m_shown(av_frame_alloc()) {}
@@ -54,7 +53,7 @@ bool ShownPicture::settle(AVFrame *pal8)
 // Only pixels that are written again get near entries: the others are transparent.
 bool ShownPicture::hangAllowed(AVFrame *pal8, const SourceColours::View &colours, bool follows)
 {
-    const auto *palette = reinterpret_cast<const uint32_t *>(pal8->data[1]);
+    const uint32_t *palette = paletteOf(pal8);
     if (!m_near || !m_near->madeFrom(palette))
         m_near.emplace(palette);
     AVBufferRef *allowed = m_pool.take(size_t(pal8->width) * size_t(pal8->height));
