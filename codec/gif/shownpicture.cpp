@@ -1,11 +1,14 @@
 #include "gif/shownpicture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include "gif/gifframeencoder.h"
 #include "gif/sourcecolours.h"
+#include "orderedworkers.h"
+#include "sidebyside.h"
 
 namespace {
 
@@ -22,6 +25,10 @@ int distance(const uint8_t *bgr, uint32_t entry)
 // 9 % smaller at full size and 12 % at 480 px for 0.0002 SSIM, and the still background
 // 11 % smaller at full size; the smooth gradients' SSIM fell by 0.00006 at 480 px.
 constexpr int kLeastTolerance = 3;
+
+// Rows a thread settles at a time, and the threads that settle a frame.
+constexpr int kBandRows = 32;
+constexpr unsigned kMostThreads = 8;
 
 const uint32_t *paletteOf(const AVFrame *pal8)
 {
@@ -42,57 +49,67 @@ bool ShownPicture::settle(AVFrame *pal8)
         m_kept = GifFrameEncoder::transparentEntry(paletteOf(pal8));
     const bool follows = colours.valid() && m_shown->buf[0] && pal8->width == m_shown->width
                          && pal8->height == m_shown->height && (m_samePalette || m_kept >= 0);
-    if (follows)
-        keepUnchanged(pal8, colours);
-    if (colours.valid() && !hangAllowed(pal8, colours, follows))
+    if (colours.valid() && !settleRows(pal8, colours, follows))
         return false;
     av_frame_unref(m_shown.get());
     return av_frame_ref(m_shown.get(), pal8) >= 0;
 }
 
-// Only pixels that are written again get near entries: the others are transparent.
-bool ShownPicture::hangAllowed(AVFrame *pal8, const SourceColours::View &colours, bool follows)
+// Each row settles on its own, so bands of rows settle side by side: one after the other,
+// the frames' settling set the pace of a full-size GIF, its mappers and encoders waiting.
+bool ShownPicture::settleRows(AVFrame *pal8, const SourceColours::View &colours, bool follows)
 {
     const uint32_t *palette = paletteOf(pal8);
     if (!m_near || !m_near->madeFrom(palette))
         m_near.emplace(palette);
+    // Pixels take the kept entry only where a palette changes.
+    if (follows && !m_samePalette)
+        m_keptColours.resize(size_t(pal8->width) * size_t(pal8->height));
     AVBufferRef *allowed = m_pool.take(size_t(pal8->width) * size_t(pal8->height));
     if (!allowed)
         return false;
-    for (int y = 0; y < pal8->height; ++y) {
-        const uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
-        const uint8_t *shown = follows ? m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0] : nullptr;
-        uint8_t *bits = allowed->data + ptrdiff_t(y) * pal8->width;
-        for (int x = 0; x < pal8->width; ++x)
-            bits[x] = shown && unchanged(out[x], shown[x])
-                          ? 0
-                          : m_near->allowed(out[x], colours.colourAt(x, y), colours.toleranceAt(x, y));
-    }
+    const int bands = (pal8->height + kBandRows - 1) / kBandRows;
+    std::atomic<int> nextBand{0};
+    runSideBySide(std::min(bands, OrderedWorkers::defaultThreads(kMostThreads)), [&](int) {
+        for (int band = nextBand++; band < bands; band = nextBand++) {
+            const int top = band * kBandRows;
+            const int bottom = std::min(pal8->height, top + kBandRows);
+            if (follows && m_samePalette)
+                keepRows<true>(pal8, colours, top, bottom);
+            else if (follows)
+                keepRows<false>(pal8, colours, top, bottom);
+            allowRows(pal8, colours, follows, allowed->data, top, bottom);
+        }
+    });
     av_buffer_unref(&pal8->opaque_ref);
     pal8->opaque_ref = allowed;
     return true;
 }
 
-// The shown colour is kept unless the frame's own is nearer its source by more than
-// the tolerance: each shown pixel stays that close to the latest source.
-void ShownPicture::keepUnchanged(AVFrame *pal8, const SourceColours::View &colours)
+// Only pixels that are written again get near entries: the others are transparent.
+void ShownPicture::allowRows(const AVFrame *pal8, const SourceColours::View &colours, bool follows, uint8_t *allowed,
+                             int top, int bottom) const
 {
-    if (m_samePalette) {
-        keepRows<true>(pal8, colours);
-    } else {
-        // Pixels take the kept entry only where a palette changes.
-        m_keptColours.resize(size_t(pal8->width) * size_t(pal8->height));
-        keepRows<false>(pal8, colours);
+    for (int y = top; y < bottom; ++y) {
+        const uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
+        const uint8_t *shown = follows ? m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0] : nullptr;
+        uint8_t *bits = allowed + ptrdiff_t(y) * pal8->width;
+        for (int x = 0; x < pal8->width; ++x)
+            bits[x] = shown && unchanged(out[x], shown[x])
+                          ? 0
+                          : m_near->allowed(out[x], colours.colourAt(x, y), colours.toleranceAt(x, y));
     }
 }
 
+// The shown colour is kept unless the frame's own is nearer its source by more than
+// the tolerance: each shown pixel stays that close to the latest source.
 template <bool SamePalette>
-void ShownPicture::keepRows(AVFrame *pal8, const SourceColours::View &colours)
+void ShownPicture::keepRows(AVFrame *pal8, const SourceColours::View &colours, int top, int bottom)
 {
     const uint32_t *palette = paletteOf(pal8);
     const uint32_t *shownPalette = paletteOf(m_shown.get());
     const int keptBefore = GifFrameEncoder::transparentEntry(shownPalette);
-    for (int y = 0; y < pal8->height; ++y) {
+    for (int y = top; y < bottom; ++y) {
         uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
         const uint8_t *shown = m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0];
         const size_t rowStart = size_t(y) * size_t(pal8->width);

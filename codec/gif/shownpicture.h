@@ -32,10 +32,11 @@ public:
     bool settle(AVFrame *pal8);
 
 private:
-    void keepUnchanged(AVFrame *pal8, const SourceColours::View &colours);
+    bool settleRows(AVFrame *pal8, const SourceColours::View &colours, bool follows);
     template <bool SamePalette>
-    void keepRows(AVFrame *pal8, const SourceColours::View &colours);
-    bool hangAllowed(AVFrame *pal8, const SourceColours::View &colours, bool follows);
+    void keepRows(AVFrame *pal8, const SourceColours::View &colours, int top, int bottom);
+    void allowRows(const AVFrame *pal8, const SourceColours::View &colours, bool follows, uint8_t *allowed, int top,
+                   int bottom) const;
     bool unchanged(uint8_t out, uint8_t shown) const { return m_samePalette ? out == shown : out == m_kept; }
 
     FramePtr m_shown;
