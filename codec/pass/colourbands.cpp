@@ -52,8 +52,8 @@ bool ColourBands::gather(const FrameChains &chains, AVPixelFormat format, const 
         if (rows == 0 && av_frame_copy_props(whole, band) < 0)
             return false;
         for (int plane = 0; plane < 4 && band->data[plane]; ++plane) {
+            uint8_t *at = PictureBands::planeRow(whole, plane, rows);
             const int shift = plane == 1 || plane == 2 ? chromaShift : 0;
-            uint8_t *at = whole->data[plane] + static_cast<ptrdiff_t>(rows >> shift) * whole->linesize[plane];
             if (band->data[plane] != at) // not written in place
                 av_image_copy_plane(at, whole->linesize[plane], band->data[plane], band->linesize[plane],
                                     av_image_get_linesize(format, width, plane), AV_CEIL_RSHIFT(band->height, shift));

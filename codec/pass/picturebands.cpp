@@ -71,6 +71,13 @@ bool PictureBands::fits(AVPixelFormat format, const AVFrame *picture, int rotati
     return descriptor && (descriptor->log2_chroma_h == 0 || length % (1 << descriptor->log2_chroma_h) == 0);
 }
 
+uint8_t *PictureBands::planeRow(const AVFrame *picture, int plane, int row)
+{
+    const bool chroma = plane == 1 || plane == 2;
+    const int shift = chroma ? av_pix_fmt_desc_get(AVPixelFormat(picture->format))->log2_chroma_h : 0;
+    return picture->data[plane] + static_cast<ptrdiff_t>(row >> shift) * picture->linesize[plane];
+}
+
 bool PictureBands::read(const AVFrame *picture, AVRational timeBase, int rotation, const Reader &reader,
                         AVFrame *into)
 {
@@ -139,11 +146,8 @@ const AVFrame *PictureBands::withoutMargins(AVFrame *strip, int skipped, int row
 {
     // The band is a view into the converted strip. The margins are whole chroma rows where
     // the picture fits the format.
-    const int chromaShift = av_pix_fmt_desc_get(AVPixelFormat(strip->format))->log2_chroma_h;
-    for (int plane = 0; plane < 4 && strip->data[plane]; ++plane) {
-        const bool chroma = plane == 1 || plane == 2;
-        strip->data[plane] += static_cast<ptrdiff_t>(chroma ? skipped >> chromaShift : skipped) * strip->linesize[plane];
-    }
+    for (int plane = 0; plane < 4 && strip->data[plane]; ++plane)
+        strip->data[plane] = planeRow(strip, plane, skipped);
     strip->height = rows;
     return strip;
 }
@@ -170,10 +174,8 @@ bool PictureBands::takeBand(AVFrame *band, int width, int rows, int at, AVFrame 
     // Written where the picture has the band, it needs no copy.
     if (into->format != m_format || into->width != width || at + rows > into->height)
         return false;
-    const int chromaShift = av_pix_fmt_desc_get(m_format)->log2_chroma_h;
     for (int plane = 0; plane < 4 && into->data[plane]; ++plane) {
-        const bool chroma = plane == 1 || plane == 2;
-        band->data[plane] = into->data[plane] + static_cast<ptrdiff_t>(chroma ? at >> chromaShift : at) * into->linesize[plane];
+        band->data[plane] = planeRow(into, plane, at);
         band->linesize[plane] = into->linesize[plane];
     }
     band->format = m_format;

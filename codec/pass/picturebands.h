@@ -30,6 +30,8 @@ public:
     // rows needs bands of whole chroma rows, so an even number of rows turned upright.
     static bool fits(AVPixelFormat format, const AVFrame *picture, int rotation);
     AVPixelFormat format() const { return m_format; }
+    // Where the plane holds the picture's row: a chroma plane's row of its subsampling.
+    static uint8_t *planeRow(const AVFrame *picture, int plane, int row);
     // Filter steps that convert each band's colours after the turn, as ColourChain gives
     // them; none by default. Set before the first read.
     void setColours(const std::string &chain) { m_colours = chain; }
