@@ -4,20 +4,15 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "gif/gifframeencoder.h"
 #include "gif/sourcecolours.h"
 #include "orderedworkers.h"
+#include "pass/widerwhereallowed.h"
 #include "sidebyside.h"
 
 namespace {
-
-// How far a colour strays from a palette entry, in levels of the channel that strays most.
-int distance(const uint8_t *bgr, uint32_t entry)
-{
-    return std::max({std::abs(bgr[2] - int((entry >> 16) & 0xFF)), std::abs(bgr[1] - int((entry >> 8) & 0xFF)),
-                     std::abs(bgr[0] - int(entry & 0xFF))});
-}
 
 // However flat the area, a shown colour is kept while it strays this many levels more
 // than the frame's own: a level colour between two entries flips from one to the other
@@ -33,6 +28,46 @@ constexpr unsigned kMostThreads = 8;
 const uint32_t *paletteOf(const AVFrame *pal8)
 {
     return reinterpret_cast<const uint32_t *>(pal8->data[1]);
+}
+
+// How far a colour strays from a palette entry, both as 0xAARRGGBB, in levels of the
+// channel that strays most.
+int distance(uint32_t colour, uint32_t entry)
+{
+    const auto apart = [&](int shift) { return std::abs(int((colour >> shift) & 0xFF) - int((entry >> shift) & 0xFF)); };
+    return std::max({apart(16), apart(8), apart(0)});
+}
+
+// Whether a frame has the shown picture's palette, and else the entry of a pixel kept
+// across the change under each.
+struct PaletteChange
+{
+    bool same;
+    int keptBefore;
+    int keptNow;
+};
+
+// One row of keepRows, without branches so that it takes many pixels at once: pixel by
+// pixel it set the pace of settling. bgra: the source colours; tolerances: each pixel's,
+// at least the least; kept: the colours kept across a palette change.
+WIDER_WHERE_ALLOWED
+void keepRow(const uint32_t *__restrict palette, const uint32_t *__restrict shownPalette, PaletteChange change,
+             uint8_t *__restrict out, const uint8_t *__restrict shown, const uint8_t *__restrict bgra,
+             const uint8_t *__restrict tolerances, uint32_t *__restrict kept, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        uint32_t colour;
+        std::memcpy(&colour, bgra + 4 * x, sizeof(colour));
+        const uint32_t keptColour = kept[x];
+        const uint32_t paletteColour = shownPalette[shown[x]];
+        const uint32_t shownColour = shown[x] == change.keptBefore ? keptColour : paletteColour;
+        const int tolerance = tolerances[x];
+        const bool keep = (change.same & (out[x] == shown[x]))
+                          | (distance(colour, shownColour) <= distance(colour, palette[out[x]]) + tolerance);
+        // Under a new palette the colour shown is remembered for as long as it stays.
+        kept[x] = keep & !change.same ? shownColour : keptColour;
+        out[x] = keep ? uint8_t(change.same ? shown[x] : change.keptNow) : out[x];
+    }
 }
 
 } // namespace
@@ -62,8 +97,9 @@ bool ShownPicture::settleRows(AVFrame *pal8, const SourceColours::View &colours,
     const uint32_t *palette = paletteOf(pal8);
     if (!m_near || !m_near->madeFrom(palette))
         m_near.emplace(palette);
-    // Pixels take the kept entry only where a palette changes.
-    if (follows && !m_samePalette)
+    // Pixels take the kept entry only where a palette changes; the colours they keep are
+    // read either way.
+    if (follows)
         m_keptColours.resize(size_t(pal8->width) * size_t(pal8->height));
     AVBufferRef *allowed = m_pool.take(size_t(pal8->width) * size_t(pal8->height));
     if (!allowed)
@@ -74,10 +110,8 @@ bool ShownPicture::settleRows(AVFrame *pal8, const SourceColours::View &colours,
         for (int band = nextBand++; band < bands; band = nextBand++) {
             const int top = band * kBandRows;
             const int bottom = std::min(pal8->height, top + kBandRows);
-            if (follows && m_samePalette)
-                keepRows<true>(pal8, colours, top, bottom);
-            else if (follows)
-                keepRows<false>(pal8, colours, top, bottom);
+            if (follows)
+                keepRows(pal8, colours, top, bottom);
             allowRows(pal8, colours, follows, allowed->data, top, bottom);
         }
     });
@@ -103,31 +137,18 @@ void ShownPicture::allowRows(const AVFrame *pal8, const SourceColours::View &col
 
 // The shown colour is kept unless the frame's own is nearer its source by more than
 // the tolerance: each shown pixel stays that close to the latest source.
-template <bool SamePalette>
 void ShownPicture::keepRows(AVFrame *pal8, const SourceColours::View &colours, int top, int bottom)
 {
-    const uint32_t *palette = paletteOf(pal8);
     const uint32_t *shownPalette = paletteOf(m_shown.get());
-    const int keptBefore = GifFrameEncoder::transparentEntry(shownPalette);
+    const PaletteChange change{m_samePalette, GifFrameEncoder::transparentEntry(shownPalette), m_kept};
+    std::vector<uint8_t> tolerances(size_t(pal8->width));
     for (int y = top; y < bottom; ++y) {
+        if (y == top || y % SourceColours::kBlock == 0)
+            for (int x = 0; x < pal8->width; ++x)
+                tolerances[size_t(x)] = uint8_t(std::max(kLeastTolerance, colours.toleranceAt(x, y)));
         uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
         const uint8_t *shown = m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0];
-        const size_t rowStart = size_t(y) * size_t(pal8->width);
-        for (int x = 0; x < pal8->width; ++x) {
-            if (SamePalette && out[x] == shown[x])
-                continue;
-            const uint32_t shownColour = shown[x] == keptBefore ? m_keptColours[rowStart + size_t(x)] : shownPalette[shown[x]];
-            const uint8_t *colour = colours.colourAt(x, y);
-            const int tolerance = std::max(kLeastTolerance, colours.toleranceAt(x, y));
-            if (distance(colour, shownColour) > distance(colour, palette[out[x]]) + tolerance)
-                continue;
-            if (SamePalette) {
-                out[x] = shown[x];
-            } else {
-                // Under a new palette the colour shown is remembered for as long as it stays.
-                m_keptColours[rowStart + size_t(x)] = shownColour;
-                out[x] = uint8_t(m_kept);
-            }
-        }
+        keepRow(paletteOf(pal8), shownPalette, change, out, shown, colours.colourAt(0, y), tolerances.data(),
+                m_keptColours.data() + size_t(y) * size_t(pal8->width), pal8->width);
     }
 }

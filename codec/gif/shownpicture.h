@@ -33,7 +33,6 @@ public:
 
 private:
     bool settleRows(AVFrame *pal8, const SourceColours::View &colours, bool follows);
-    template <bool SamePalette>
     void keepRows(AVFrame *pal8, const SourceColours::View &colours, int top, int bottom);
     void allowRows(const AVFrame *pal8, const SourceColours::View &colours, bool follows, uint8_t *allowed, int top,
                    int bottom) const;
