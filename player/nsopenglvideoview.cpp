@@ -3,6 +3,7 @@
 #include "playerlog.h"
 
 #include <QOpenGLContext>
+#include <QGenericMatrix>
 #include <QOpenGLShaderProgram>
 
 #include <atomic>
@@ -57,7 +58,37 @@ void main()
 }
 )";
 
-const char *const kSamplers[3] = {"SamplerY", "SamplerU", "SamplerV"};
+// The movie's own R'G'B' from its matrix (chroma sited left, as the steps read it), their light from the curve, that light in
+// BT.709's primaries, then clipped and encoded for BT.1886's display gamma of 2.4, as the
+// steps encode BT.709 for the outputs. Desktop GLSL only: GLES 2 has no float textures.
+const char *const kLookupShader = R"(
+varying vec2 tc;
+uniform sampler2D SamplerY;
+uniform sampler2D SamplerU;
+uniform sampler2D SamplerV;
+uniform sampler2D Curve;
+uniform vec4 ToRed;
+uniform vec4 ToGreen;
+uniform vec4 ToBlue;
+uniform mat3 ToBt709;
+uniform vec2 CurvePlace;
+uniform float ChromaShift;
+float light(float value)
+{
+    return texture2D(Curve, vec2(value * CurvePlace.x + CurvePlace.y, 0.5)).r;
+}
+void main()
+{
+    vec2 chroma = tc + vec2(ChromaShift, 0.0);
+    vec4 ycc = vec4(texture2D(SamplerY, tc).r, texture2D(SamplerU, chroma).r, texture2D(SamplerV, chroma).r, 1.0);
+    vec3 rgb = vec3(dot(ToRed, ycc), dot(ToGreen, ycc), dot(ToBlue, ycc));
+    vec3 shown = clamp(ToBt709 * vec3(light(rgb.r), light(rgb.g), light(rgb.b)), 0.0, 1.0);
+    gl_FragColor = vec4(pow(shown, vec3(1.0 / 2.4)), 1.0);
+}
+)";
+
+const char *const kSamplers[4] = {"SamplerY", "SamplerU", "SamplerV", "Curve"};
+const int kTableUnit = 3;
 
 } // namespace
 
@@ -83,6 +114,16 @@ void NSOpenGLVideoView::setForceShaderFailure(bool on)
     g_forceShaderFailure = on;
 }
 
+bool NSOpenGLVideoView::canDrawColourLookups(QOpenGLContext &context)
+{
+    // One-channel float textures: desktop OpenGL 3.0, or these extensions before it.
+    const bool floatTextures = context.format().version() >= qMakePair(3, 0)
+                               || (context.hasExtension("GL_ARB_texture_float") && context.hasExtension("GL_ARB_texture_rg"));
+    QOpenGLShaderProgram program;
+    return !context.isOpenGLES() && floatTextures && program.addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader)
+           && program.addShaderFromSourceCode(QOpenGLShader::Fragment, kLookupShader) && program.link();
+}
+
 void NSOpenGLVideoView::reshape()
 {
     // Qt sets the viewport before every paintGL.
@@ -95,12 +136,15 @@ void NSOpenGLVideoView::reset()
         glDeleteTextures(1, &m_packedTexture);
     if (m_planeTextures[0])
         glDeleteTextures(3, m_planeTextures);
-    m_packedTexture = 0;
+    if (m_tableTexture)
+        glDeleteTextures(1, &m_tableTexture);
+    m_packedTexture = m_tableTexture = 0;
+    m_tableSerial = 0;
     std::fill(std::begin(m_planeTextures), std::end(m_planeTextures), 0);
     delete m_yuvProgram;
     delete m_packedProgram;
-    m_yuvProgram = nullptr;
-    m_packedProgram = nullptr;
+    delete m_lookupProgram;
+    m_yuvProgram = m_packedProgram = m_lookupProgram = nullptr;
     ClearFrame();
 }
 
@@ -212,7 +256,7 @@ bool NSOpenGLVideoView::EnsureProgram(QOpenGLShaderProgram *&program, const char
         return false;
     }
     candidate->bind();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         candidate->setUniformValue(kSamplers[i], i);
     candidate->release();
     program = candidate.release();
@@ -243,8 +287,11 @@ void NSOpenGLVideoView::UploadPlanar(const PlanarFrame &frame)
         return;
     }
     SwitchPath(false);
-    if (!EnsureProgram(m_yuvProgram, kYuvShader))
+    m_colours = frame.colours;
+    if (m_colours ? !EnsureProgram(m_lookupProgram, kLookupShader) : !EnsureProgram(m_yuvProgram, kYuvShader))
         return;
+    if (m_colours && m_colours->serial != m_tableSerial)
+        UploadColourTable(*m_colours);
     if (!m_planeTextures[0])
         for (GLuint &texture : m_planeTextures)
             texture = MakeTexture();
@@ -258,6 +305,37 @@ void NSOpenGLVideoView::UploadPlanar(const PlanarFrame &frame)
     }
 }
 
+void NSOpenGLVideoView::UploadColourTable(const ColourTable &table)
+{
+    if (!m_tableTexture)
+        m_tableTexture = MakeTexture();
+    glActiveTexture(GL_TEXTURE0 + kTableUnit);
+    glBindTexture(GL_TEXTURE_2D, m_tableTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, GLsizei(table.curve.size()), 1, 0, GL_RED, GL_FLOAT,
+                 table.curve.data());
+    glActiveTexture(GL_TEXTURE0);
+    m_tableSerial = table.serial;
+}
+
+void NSOpenGLVideoView::BindColourTable(QOpenGLShaderProgram *program)
+{
+    glActiveTexture(GL_TEXTURE0 + kTableUnit);
+    glBindTexture(GL_TEXTURE_2D, m_tableTexture);
+    const float *rows = m_colours->toRgb;
+    program->bind();
+    program->setUniformValue("ToRed", rows[0], rows[1], rows[2], rows[3]);
+    program->setUniformValue("ToGreen", rows[4], rows[5], rows[6], rows[7]);
+    program->setUniformValue("ToBlue", rows[8], rows[9], rows[10], rows[11]);
+    program->setUniformValue("ToBt709", QMatrix3x3(m_colours->toBt709));
+    // The curve's end points at the centres of the texture's end texels.
+    const float points = float(m_colours->curve.size());
+    const float scale = (points - 1.0f) / (points * (m_colours->curveTo - m_colours->curveFrom));
+    program->setUniformValue("CurvePlace", scale, 0.5f / points - m_colours->curveFrom * scale);
+    // Chroma sited with the left luma sample of its pair: a quarter of a chroma texel on.
+    program->setUniformValue("ChromaShift", 0.5f / float(m_layout.width));
+    program->release();
+}
+
 void NSOpenGLVideoView::paintGL()
 {
     if (!std::holds_alternative<std::monostate>(m_waiting))
@@ -269,12 +347,15 @@ void NSOpenGLVideoView::paintGL()
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, m_packedTexture);
             DrawStrip(m_packedProgram);
-        } else if (!m_packedPath && m_yuvProgram) {
+        } else if (QOpenGLShaderProgram *program = m_colours ? m_lookupProgram : m_yuvProgram;
+                   !m_packedPath && program) {
             for (int i = 0; i < 3; ++i) {
                 glActiveTexture(GL_TEXTURE0 + i);
                 glBindTexture(GL_TEXTURE_2D, m_planeTextures[i]);
             }
-            DrawStrip(m_yuvProgram);
+            if (m_colours)
+                BindColourTable(program);
+            DrawStrip(program);
         }
     }
     CountPainted();

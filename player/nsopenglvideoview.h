@@ -11,7 +11,9 @@ class QOpenGLShaderProgram;
 
 // Draws frames with OpenGL: planar 4:2:0 through a YUV shader over three luminance
 // textures, packed B, G, R, x frames as an RGBA texture through a channel-swapping shader.
-// Runs on desktop compatibility contexts and on GLES 2.
+// Runs on desktop compatibility contexts and on GLES 2. Planar frames with a colour table
+// (wide colours) are converted by it, its curve a float texture, where the context has
+// those (desktop OpenGL 3).
 class NSOpenGLVideoView : public QOpenGLWidget, protected QOpenGLFunctions, public VideoView
 {
     Q_OBJECT
@@ -27,6 +29,8 @@ public:
 
     // Test hook: every later shader build fails as a broken shader would.
     static void setForceShaderFailure(bool on);
+    // Whether frames with a colour table can be drawn in the current context.
+    static bool canDrawColourLookups(QOpenGLContext &context);
 
 protected:
     void initializeGL() override;
@@ -45,6 +49,8 @@ private:
     void ClearFrame();
     bool EnsureProgram(QOpenGLShaderProgram *&program, const char *fragment);
     void AllocatePlanes(const VideoFrameCore::PlanarFrame &frame);
+    void UploadColourTable(const VideoFrameCore::ColourTable &table);
+    void BindColourTable(QOpenGLShaderProgram *program);
     GLuint MakeTexture();
     void DrawStrip(QOpenGLShaderProgram *program);
 
@@ -52,6 +58,11 @@ private:
     GLuint m_planeTextures[3] = {};
     QOpenGLShaderProgram *m_yuvProgram = nullptr;
     QOpenGLShaderProgram *m_packedProgram = nullptr;
+    QOpenGLShaderProgram *m_lookupProgram = nullptr;
+    GLuint m_tableTexture = 0;
+    uint64_t m_tableSerial = 0;
+    // The current planar frame's table; null for BT.601.
+    std::shared_ptr<const VideoFrameCore::ColourTable> m_colours;
     QSize m_frameSize;
     VideoFrameCore::TextureLayout m_layout;
     bool m_packedPath = false;

@@ -14,12 +14,34 @@ namespace {
 
 std::atomic<bool> g_forceRaster{false};
 
-bool ProbeOpenGl()
+struct OpenGlProbe
+{
+    bool made = false;
+    bool lookups = false;
+};
+
+OpenGlProbe ProbeOpenGl()
 {
     QOffscreenSurface surface;
     surface.create();
     QOpenGLContext context;
-    return surface.isValid() && context.create() && context.makeCurrent(&surface);
+    OpenGlProbe probe;
+    probe.made = surface.isValid() && context.create() && context.makeCurrent(&surface);
+    probe.lookups = probe.made && NSOpenGLVideoView::canDrawColourLookups(context);
+    return probe;
+}
+
+const OpenGlProbe &Probe()
+{
+    static const OpenGlProbe probe = [] {
+        const OpenGlProbe made = ProbeOpenGl();
+        if (!made.made)
+            qCInfo(lcPlayer) << "no OpenGL context can be made: video is drawn on the CPU";
+        else if (!made.lookups)
+            qCInfo(lcPlayer) << "no colour lookups in OpenGL: wide colours are converted on the CPU";
+        return made;
+    }();
+    return probe;
 }
 
 } // namespace
@@ -50,13 +72,12 @@ void QVideoShowWidget::setForceRaster(bool on)
 
 bool QVideoShowWidget::isOpenGlAvailable()
 {
-    static const bool available = [] {
-        const bool made = ProbeOpenGl();
-        if (!made)
-            qCInfo(lcPlayer) << "no OpenGL context can be made: video is drawn on the CPU";
-        return made;
-    }();
-    return available;
+    return Probe().made;
+}
+
+bool QVideoShowWidget::drawsColourLookups()
+{
+    return !g_forceRaster && Probe().lookups;
 }
 
 void QVideoShowWidget::SetOpenGl(bool useOpenGl)
@@ -94,10 +115,11 @@ bool QVideoShowWidget::showImage(unsigned char *data, unsigned width, unsigned h
     return m_view && m_view->showImage(data, width, height, stride);
 }
 
-bool QVideoShowWidget::showYUVImage(unsigned char **planes, int width, int height, int *strides)
+bool QVideoShowWidget::showYUVImage(unsigned char **planes, int width, int height, int *strides,
+                                    const MMC_ColourLookup *colours)
 {
     std::lock_guard<std::mutex> lock(m_viewMutex);
-    return m_view && m_view->showYUVImage(planes, width, height, strides);
+    return m_view && m_view->showYUVImage(planes, width, height, strides, colours);
 }
 
 VideoView *QVideoShowWidget::view() const

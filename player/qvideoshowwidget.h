@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "mmc.h"
+
 class VideoView;
 
 // Hosts one video view, filling itself with it, and forwards frames to it from any
@@ -21,7 +23,8 @@ public:
     void reshape();
     // Any thread; false before the first SetOpenGl and for a dropped frame.
     bool showImage(unsigned char *data, unsigned width, unsigned height, unsigned stride);
-    bool showYUVImage(unsigned char **planes, int width, int height, int *strides);
+    bool showYUVImage(unsigned char **planes, int width, int height, int *strides,
+                      const MMC_ColourLookup *colours = nullptr);
 
     // The current view, for tests; null before the first SetOpenGl.
     VideoView *view() const;
@@ -30,6 +33,8 @@ public:
     static void setForceRaster(bool on);
     // Whether an OpenGL context can be made here; probed once.
     static bool isOpenGlAvailable();
+    // Whether the view made here draws frames through a colour lookup (on the GPU).
+    static bool drawsColourLookups();
 
 private:
     bool m_useOpenGl = true;

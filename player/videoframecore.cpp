@@ -80,6 +80,21 @@ PlanarFrame CopyPlanarFrame(unsigned char *const *planes, int width, int height,
     return frame;
 }
 
+std::shared_ptr<const ColourTable> KeepColourTable(const MMC_ColourLookup &lookup,
+                                                   std::shared_ptr<const ColourTable> kept)
+{
+    if (kept && kept->serial == lookup.serial)
+        return kept;
+    auto table = std::make_shared<ColourTable>();
+    std::copy(std::begin(lookup.toRgb), std::end(lookup.toRgb), table->toRgb);
+    table->curve.assign(lookup.curve, lookup.curve + lookup.curvePoints);
+    table->curveFrom = lookup.curveFrom;
+    table->curveTo = lookup.curveTo;
+    std::copy(std::begin(lookup.toBt709), std::end(lookup.toBt709), table->toBt709);
+    table->serial = lookup.serial;
+    return table;
+}
+
 int TextureSide(int n)
 {
     int side = 128;

@@ -5,6 +5,10 @@
 #include <QSize>
 
 #include <atomic>
+#include <memory>
+#include <vector>
+
+#include "mmc.h"
 
 // The platform-free part of the video views: admission, frame copies, texture sizing
 // and the limited-range BT.601 conversion. Callable from any thread unless noted.
@@ -27,6 +31,21 @@ struct PackedFrame
     QByteArray pixels;
 };
 
+// A wide-colour movie's way to sRGB (see MMC_ColourLookup), shared by its frames.
+struct ColourTable
+{
+    float toRgb[12] = {};
+    std::vector<float> curve;
+    float curveFrom = 0.0f;
+    float curveTo = 1.0f;
+    float toBt709[9] = {};
+    uint64_t serial = 0;
+};
+
+// The lookup kept beyond the frame callback: kept itself when it is the same table.
+std::shared_ptr<const ColourTable> KeepColourTable(const MMC_ColourLookup &lookup,
+                                                   std::shared_ptr<const ColourTable> kept);
+
 // One planar 4:2:0 frame, luma padded to an even height, chroma beyond the picture neutral.
 struct PlanarFrame
 {
@@ -36,6 +55,8 @@ struct PlanarFrame
     int evenHeight = 0;
     int strides[3] = {};
     QByteArray planes[3];
+    // Null: limited-range BT.601 in sRGB.
+    std::shared_ptr<const ColourTable> colours;
 };
 
 PackedFrame CopyPackedFrame(const unsigned char *data, int width, int height, int stride);

@@ -28,9 +28,10 @@ bool VideoImageWindow::showImage(unsigned char *data, unsigned width, unsigned h
     return m_ImageWidget->showImage(data, width, height, stride);
 }
 
-bool VideoImageWindow::showYUVImage(unsigned char **planes, int width, int height, int *strides)
+bool VideoImageWindow::showYUVImage(unsigned char **planes, int width, int height, int *strides,
+                                    const MMC_ColourLookup *colours)
 {
-    return m_ImageWidget->showYUVImage(planes, width, height, strides);
+    return m_ImageWidget->showYUVImage(planes, width, height, strides, colours);
 }
 
 void VideoImageWindow::reshape()

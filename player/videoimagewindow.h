@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "mmc.h"
 #include "ui_videoimagewindow.h"
 
 class QMouseEvent;
@@ -20,7 +21,8 @@ public:
 
     void SetOpenGl(bool useOpenGl);
     bool showImage(unsigned char *data, unsigned width, unsigned height, unsigned stride);
-    bool showYUVImage(unsigned char **planes, int width, int height, int *strides);
+    bool showYUVImage(unsigned char **planes, int width, int height, int *strides,
+                      const MMC_ColourLookup *colours = nullptr);
     void reshape();
 
     // Fits the picture to the aspect x:y, centred.

@@ -15,13 +15,17 @@ bool VideoView::showImage(unsigned char *data, unsigned width, unsigned height, 
     return true;
 }
 
-bool VideoView::showYUVImage(unsigned char **planes, int width, int height, int *strides)
+bool VideoView::showYUVImage(unsigned char **planes, int width, int height, int *strides,
+                             const MMC_ColourLookup *colours)
 {
     if (!AdmitFrame(m_pending, !planes, "showYUVImage too slow...")) {
         ++m_dropped;
         return false;
     }
-    Queue(CopyPlanarFrame(planes, width, height, strides));
+    PlanarFrame frame = CopyPlanarFrame(planes, width, height, strides);
+    if (colours && planes)
+        frame.colours = m_colours = KeepColourTable(*colours, m_colours);
+    Queue(frame);
     return true;
 }
 

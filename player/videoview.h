@@ -28,7 +28,10 @@ public:
 
     // Any thread. True when the frame (or a null frame) was queued.
     bool showImage(unsigned char *data, unsigned width, unsigned height, unsigned stride);
-    bool showYUVImage(unsigned char **planes, int width, int height, int *strides);
+    // colours: where the frame is not in limited-range BT.601 and sRGB; views that
+    // cannot draw them never get them (QVideoShowWidget::drawsColourLookups).
+    bool showYUVImage(unsigned char **planes, int width, int height, int *strides,
+                      const MMC_ColourLookup *colours = nullptr);
 
     virtual QWidget *widget() = 0;
     virtual void reshape() = 0;
@@ -50,4 +53,6 @@ private:
     std::atomic<int> m_dropped{0};
     std::atomic<int> m_uploaded{0};
     std::atomic<int> m_painted{0};
+    // The last colour table, on the thread that hands frames in.
+    std::shared_ptr<const VideoFrameCore::ColourTable> m_colours;
 };

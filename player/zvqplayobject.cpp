@@ -2,6 +2,7 @@
 
 #include "qconverteroperate.h"
 #include "qplayupdatethread.h"
+#include "qvideoshowwidget.h"
 #include "videoimagewindow.h"
 
 #include <QImage>
@@ -97,6 +98,8 @@ uint ZVQPlayObject::SetPlayFile(QString path, uint a, uint b)
         MMC_PlayerStop(m_player);
     // The receiver replaces the window now, while nothing is delivered.
     emit emitRefreshPlayView();
+    // Wide colours are converted on the GPU where the view can, else by the player.
+    MMC_PlayerSetColourLookups(m_player, QVideoShowWidget::drawsColourLookups() ? 1 : 0);
     if (!MMC_PlayerOpen(m_player, path.toUtf8().constData(), a, b, 0, 0)) {
         m_playState = 4;
         StopTimers();
@@ -366,7 +369,7 @@ bool ZVQPlayObject::DrawVideoFrame(void *frame)
             planes[i] = MMC_FrameGetPlane(frame, i);
             strides[i] = MMC_FrameGetStride(frame, i);
         }
-        window->showYUVImage(planes, width, height, strides);
+        window->showYUVImage(planes, width, height, strides, MMC_FrameGetColourLookup(frame));
         return true;
     }
     if (format == MMC_PIX_BGRA) {

@@ -1,6 +1,9 @@
 // Plays one movie from start to end at 1x, three times through our library (its frame
 // callback copying every frame as the view does) and three times through ffplay, each
 // in a child process, and prints CPU time, peak memory and frames for both.
+// --play <movie> [--cpu-colours] plays once here and prints the frame counters; wide
+// colours are left to the view's lookup, as with the OpenGL view, unless --cpu-colours
+// converts them in the player, as for a view that cannot.
 
 #include "mmc.h"
 #include "playback/playerstats.h"
@@ -56,10 +59,11 @@ int copyFrame(void *context, void *frame)
 }
 
 // The child side of our run: plays to the end and reports its counters on stdout.
-int playHere(const char *movie)
+int playHere(const char *movie, bool lookups)
 {
     std::vector<unsigned char> copy;
     const MMC_Handle player = MMC_CreatePlayer(-1);
+    MMC_PlayerSetColourLookups(player, lookups ? 1 : 0);
     if (!MMC_PlayerOpen(player, movie, 0, 0, 0, 0)) {
         std::fprintf(stderr, "cannot open %s\n", movie);
         return 1;
@@ -154,8 +158,8 @@ void print(const char *side, const Run &run)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--play") == 0)
-        return playHere(argv[2]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--play") == 0)
+        return playHere(argv[2], argc == 3 || std::strcmp(argv[3], "--cpu-colours") != 0);
     std::string movie;
     char folder[] = "/tmp/glintora-player-bench-XXXXXX";
     if (argc >= 2) {

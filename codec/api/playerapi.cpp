@@ -84,6 +84,14 @@ int MMC_PlayerSetFrameCallback(MMC_Handle h, MMC_FrameFn callback, void *ctx)
     return with(h, 0, [&](Player &p) { return yes(p.setFrameCallback(callback, ctx)); });
 }
 
+int MMC_PlayerSetColourLookups(MMC_Handle h, int on)
+{
+    return with(h, 0, [&](Player &p) {
+        p.setColourLookups(on != 0);
+        return 1;
+    });
+}
+
 int MMC_PlayerPlay(MMC_Handle h)
 {
     return with(h, 0, [](Player &p) { return yes(p.play()); });

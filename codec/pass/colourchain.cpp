@@ -40,17 +40,27 @@ std::string inputOf(const VideoParams &source)
 // once, not to 16 bits and again.
 constexpr char kRgbOutput[] = ":m=0,format=gbrp";
 
+// Tone mapped in linear light with Hable's filmic curve, which keeps highlights apart
+// where a clip would flatten them; 100 cd/m2 is SDR's white.
+constexpr char kToneMapped[] = ":p=709:t=linear:npl=100,format=gbrpf32le,tonemap=tonemap=hable:desat=0";
+
 } // namespace
 
 std::string ColourChain::toSrgb(const VideoParams &source)
 {
     if (highDynamicRange(source.transfer))
-        // Tone mapped in linear light with Hable's filmic curve, which keeps highlights
-        // apart where a clip would flatten them; 100 cd/m2 is SDR's white.
-        return inputOf(source) + ":p=709:t=linear:npl=100,format=gbrpf32le,tonemap=tonemap=hable:desat=0,zscale=t=709"
-               + kRgbOutput;
+        return inputOf(source) + kToneMapped + ",zscale=t=709" + kRgbOutput;
     if (!widePrimaries(source.primaries))
         return "";
     // Colours beyond sRGB's gamut are clipped per channel.
     return inputOf(source) + ":p=709:t=709" + kRgbOutput;
+}
+
+std::string ColourChain::toLinear(const VideoParams &source)
+{
+    if (highDynamicRange(source.transfer))
+        return inputOf(source) + kToneMapped;
+    if (!widePrimaries(source.primaries))
+        return "";
+    return inputOf(source) + ":p=709:t=linear:m=0,format=gbrpf32le";
 }

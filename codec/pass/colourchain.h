@@ -13,4 +13,7 @@ public:
     // Steps from pictures of the source's colours, ending in planar RGB; "" for BT.709,
     // sRGB or untagged pictures, which pass as they always did.
     static std::string toSrgb(const VideoParams &source);
+    // The same steps short of the final transfer: linear light in BT.709's primaries,
+    // unclipped, in planar float RGB; "" where toSrgb is.
+    static std::string toLinear(const VideoParams &source);
 };

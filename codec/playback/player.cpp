@@ -1,6 +1,7 @@
 #include "playback/player.h"
 
 #include "playback/audiospectrum.h"
+#include "playback/colourlookup.h"
 #include "playback/playerframe.h"
 #include "playback/playersession.h"
 #include "playback/subtitlecheck.h"
@@ -109,7 +110,7 @@ bool Player::open(const std::string &path)
     std::lock_guard<std::mutex> lock(m_control);
     closeLocked();
     auto opened = std::make_shared<PlayerSession>();
-    if (!opened->open(path, m_device, m_volume, [this](const AVFrame *frame) { return deliver(frame); }))
+    if (!opened->open(path, m_device, m_volume, m_lookups, [this](const AVFrame *frame) { return deliver(frame); }))
         return false;
     std::lock_guard<std::mutex> sessionLock(m_sessionLock);
     m_session = std::move(opened);
@@ -165,6 +166,11 @@ bool Player::setFrameCallback(MMC_FrameFn callback, void *context)
     m_callback = callback;
     m_callbackContext = context;
     return true;
+}
+
+void Player::setColourLookups(bool on)
+{
+    m_lookups = on;
 }
 
 template <class Action> bool Player::withMedia(Action action)
@@ -390,7 +396,9 @@ MMC_Capture *Player::capture(uint32_t width, uint32_t height) const
     std::vector<uint8_t> image;
     const bool fits = width <= kLargestCaptureSide && height <= kLargestCaptureSide
                       && uint64_t(width) * height <= kLargestCapturePixels;
-    const bool encoded = fits && encodeBmp(frame, static_cast<int>(width), static_cast<int>(height), image);
+    // A picture left to the view's lookup is converted here, as the view shows it.
+    const bool encoded = fits && ColourLookup::toSrgb(frame)
+                         && encodeBmp(frame, static_cast<int>(width), static_cast<int>(height), image);
     av_frame_free(&frame);
     if (!encoded)
         return nullptr;

@@ -32,6 +32,7 @@ public:
     void setInterval(uint64_t interval);
     void setVolume(int volume);
     bool setFrameCallback(MMC_FrameFn callback, void *context);
+    void setColourLookups(bool on);
     bool play();
     bool pause();
     bool stop();
@@ -90,6 +91,7 @@ private:
     bool m_ended = false;
 
     std::atomic<bool> m_playing{false};
+    std::atomic<bool> m_lookups{false};
     std::atomic<int> m_volume{100};
     std::atomic<uint64_t> m_interval{50000};
     std::string m_device;

@@ -1,6 +1,6 @@
 #include "playback/playerframe.h"
 
-#include "mmc.h"
+#include "playback/colourlookup.h"
 
 PlayerFrame PlayerFrame::of(const AVFrame *frame)
 {
@@ -12,6 +12,8 @@ PlayerFrame PlayerFrame::of(const AVFrame *frame)
         view.plane[i] = frame->data[i];
         view.stride[i] = frame->linesize[i];
     }
+    if (const ColourLookup *lookup = ColourLookup::of(frame))
+        view.lookup = &lookup->view();
     return view;
 }
 
@@ -44,6 +46,11 @@ int MMC_FrameGetWidth(void *frame)
 int MMC_FrameGetHeight(void *frame)
 {
     return frame ? view(frame)->height : 0;
+}
+
+const MMC_ColourLookup *MMC_FrameGetColourLookup(void *frame)
+{
+    return frame ? view(frame)->lookup : nullptr;
 }
 
 unsigned char *MMC_FrameGetPlane(void *frame, int plane)

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "mmc.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 }
@@ -15,6 +17,7 @@ struct PlayerFrame
     int height = 0;
     uint8_t *plane[3] = {};
     int stride[3] = {};
+    const MMC_ColourLookup *lookup = nullptr;
 
     static PlayerFrame of(const AVFrame *frame);
 };

@@ -84,7 +84,7 @@ void PlayerSession::startSound(const std::string &device, int rate, int volume)
     clock.reset();
 }
 
-bool PlayerSession::open(const std::string &mediaPath, const std::string &device, int volume,
+bool PlayerSession::open(const std::string &mediaPath, const std::string &device, int volume, bool lookups,
                          PlayerVideo::Presenter presenter)
 {
     path = mediaPath;
@@ -99,7 +99,7 @@ bool PlayerSession::open(const std::string &mediaPath, const std::string &device
         clock = std::make_unique<PlayerClock>(nullptr);
     if (hasVideo) {
         video = std::make_unique<PlayerVideo>(*clock, std::move(presenter));
-        if (!video->open(path))
+        if (!video->open(path, lookups))
             return false;
         video->start();
     }

@@ -14,7 +14,9 @@
 class PlayerSession
 {
 public:
-    bool open(const std::string &path, const std::string &device, int volume, PlayerVideo::Presenter presenter);
+    // lookups: see PlayerVideoGraph.
+    bool open(const std::string &path, const std::string &device, int volume, bool lookups,
+              PlayerVideo::Presenter presenter);
 
     std::string path;
     bool hasVideo = false;

@@ -45,9 +45,10 @@ PlayerVideo::~PlayerVideo()
     av_frame_free(&m_raw);
 }
 
-bool PlayerVideo::open(const std::string &path)
+bool PlayerVideo::open(const std::string &path, bool lookups)
 {
     m_path = path;
+    m_lookups = lookups;
     m_raw = av_frame_alloc();
     if (!m_raw || !m_source.open(path, &m_cancel) || !m_source.format() || !m_source.hasVideo()
         || !m_source.openDecoder())
@@ -62,7 +63,7 @@ bool PlayerVideo::buildGraph(const SubtitleChoice &choice)
 {
     const AVCodecParameters *parameters = m_source.videoStream()->codecpar;
     return m_graph.build(m_source.videoParams(), m_source.rotation(), m_path, choice, parameters->color_space,
-                         parameters->color_range);
+                         parameters->color_range, m_lookups);
 }
 
 void PlayerVideo::start()

@@ -37,7 +37,8 @@ public:
     PlayerVideo(const PlayerVideo &) = delete;
     PlayerVideo &operator=(const PlayerVideo &) = delete;
 
-    bool open(const std::string &path);
+    // lookups: see PlayerVideoGraph.
+    bool open(const std::string &path, bool lookups);
     const MediaSource &source() const { return m_source; }
     void start();
 
@@ -99,6 +100,7 @@ private:
     PlayerVideoGraph m_graph;
     std::string m_path;
     SubtitleChoice m_subtitles;
+    bool m_lookups = false;
     int64_t m_startTime = 0;
     int64_t m_period = 40000;
     AVFrame *m_raw = nullptr;

@@ -1,6 +1,7 @@
 #include "playback/playervideograph.h"
 
 #include "pass/colourchain.h"
+#include "playback/colourlookup.h"
 #include "pass/framechains.h"
 #include "pass/framefilter.h"
 
@@ -40,6 +41,7 @@ PlayerVideoGraph::PlayerVideoGraph() = default;
 PlayerVideoGraph::~PlayerVideoGraph()
 {
     avfilter_graph_free(&m_graph);
+    av_buffer_unref(&m_lookup);
 }
 
 AVFilterContext *PlayerVideoGraph::add(const char *filter, const char *options)
@@ -76,21 +78,32 @@ bool PlayerVideoGraph::addSubtitles(AVFilterContext *&last, const std::string &m
 }
 
 bool PlayerVideoGraph::build(const VideoParams &input, int rotation, const std::string &mediaPath,
-                             const SubtitleChoice &subtitles, AVColorSpace matrix, AVColorRange range)
+                             const SubtitleChoice &subtitles, AVColorSpace matrix, AVColorRange range,
+                             bool lookups)
 {
     m_colours.reset();
+    av_buffer_unref(&m_lookup);
     const std::string colours = ColourChain::toSrgb(input);
     if (colours.empty())
-        return buildGraph(input, rotation, mediaPath, subtitles, matrix, range);
+        return buildGraph(input, rotation, mediaPath, subtitles,
+                          needsConversion(input, matrix, range) ? "in_color_matrix=auto:out_color_matrix=bt601:"
+                                                                  "in_range=auto:out_range=tv"
+                                                                : nullptr);
+    // Pictures with a lookup keep their matrix and range, which it converts from.
+    if (lookups && (m_lookup = ColourLookup::make(input)))
+        return buildGraph(input, rotation, mediaPath, subtitles,
+                          input.format == AV_PIX_FMT_YUV420P ? nullptr
+                          : range == AVCOL_RANGE_JPEG        ? "out_range=full"
+                                                             : "out_range=tv");
     // One thread, as the pass's workers run the steps: the decoder already takes the others.
     m_colours = std::make_unique<FrameFilter>(1);
     return m_colours->build(input, FrameChains::chained(FrameFilter::rotationChain(rotation), colours),
                             AV_PIX_FMT_GBRP)
-           && buildGraph(convertedParams(input, rotation), 0, mediaPath, subtitles, matrix, range);
+           && buildGraph(convertedParams(input, rotation), 0, mediaPath, subtitles, nullptr);
 }
 
 bool PlayerVideoGraph::buildGraph(const VideoParams &input, int rotation, const std::string &mediaPath,
-                                  const SubtitleChoice &subtitles, AVColorSpace matrix, AVColorRange range)
+                                  const SubtitleChoice &subtitles, const char *scaling)
 {
     avfilter_graph_free(&m_graph);
     m_source = m_sink = nullptr;
@@ -112,9 +125,8 @@ bool PlayerVideoGraph::buildGraph(const VideoParams &input, int rotation, const 
         ok = chain(last, add("transpose", rotation == 90 ? "dir=clock" : "dir=cclock"));
     else if (rotation == 180)
         ok = chain(last, add("hflip", nullptr)) && chain(last, add("vflip", nullptr));
-    if (ok && needsConversion(input, matrix, range))
-        ok = chain(last, add("scale", "in_color_matrix=auto:out_color_matrix=bt601:in_range=auto:out_range=tv"))
-             && chain(last, add("format", "pix_fmts=yuv420p"));
+    if (ok && scaling)
+        ok = chain(last, add("scale", scaling)) && chain(last, add("format", "pix_fmts=yuv420p"));
     ok = ok && addSubtitles(last, mediaPath, subtitles);
     m_sink = ok ? avfilter_graph_alloc_filter(m_graph, avfilter_get_by_name("buffersink"), "out") : nullptr;
     const enum AVPixelFormat formats[] = {input.format == AV_PIX_FMT_BGRA ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P,
@@ -146,7 +158,12 @@ FramePtr PlayerVideoGraph::inSrgb(const AVFrame *frame)
 
 int PlayerVideoGraph::pull(AVFrame *frame)
 {
-    return pullFromSink(m_sink, frame);
+    const int pulled = pullFromSink(m_sink, frame);
+    if (pulled <= 0 || !m_lookup)
+        return pulled;
+    av_buffer_unref(&frame->opaque_ref);
+    frame->opaque_ref = av_buffer_ref(m_lookup);
+    return frame->opaque_ref ? 1 : -1;
 }
 
 AVRational PlayerVideoGraph::outputTimeBase() const

@@ -11,6 +11,7 @@ class FrameFilter;
 
 struct AVFilterGraph;
 struct AVFilterContext;
+struct AVBufferRef;
 
 // Which subtitles the picture carries.
 struct SubtitleChoice
@@ -27,7 +28,8 @@ struct SubtitleChoice
 // the decoder gives anything else, then the subtitles. Every filter is made and set
 // through the API, so paths with any character work. Pictures of wider colours or HDR
 // are turned and shown in sRGB first, by the outputs' own colour steps, and reach the
-// view as BGRA.
+// view as BGRA; or, with lookups, pass in their own matrix and range carrying a
+// ColourLookup, for a view that converts them on the GPU.
 class PlayerVideoGraph
 {
 public:
@@ -38,15 +40,17 @@ public:
 
     // mediaPath feeds an embedded subtitle track.
     bool build(const VideoParams &input, int rotation, const std::string &mediaPath,
-               const SubtitleChoice &subtitles, AVColorSpace matrix, AVColorRange range);
+               const SubtitleChoice &subtitles, AVColorSpace matrix, AVColorRange range, bool lookups);
     bool push(AVFrame *frame);
     // 1 a frame, 0 none yet, negative at the end or on error.
     int pull(AVFrame *frame);
     AVRational outputTimeBase() const;
 
 private:
+    // scaling: the scale filter's options that take pictures to the view's 4:2:0, or null
+    // where they need none.
     bool buildGraph(const VideoParams &input, int rotation, const std::string &mediaPath,
-                    const SubtitleChoice &subtitles, AVColorSpace matrix, AVColorRange range);
+                    const SubtitleChoice &subtitles, const char *scaling);
     // The frame in sRGB, packed as BGRA; null on failure.
     FramePtr inSrgb(const AVFrame *frame);
     AVFilterContext *add(const char *filter, const char *options);
@@ -58,6 +62,8 @@ private:
     std::unique_ptr<FrameFilter> m_colours;
     PlanarRgbRows m_bgra;
     PicturePool m_pool;
+    // The ColourLookup every picture carries where the view converts; null otherwise.
+    AVBufferRef *m_lookup = nullptr;
     AVFilterGraph *m_graph = nullptr;
     AVFilterContext *m_source = nullptr;
     AVFilterContext *m_sink = nullptr;

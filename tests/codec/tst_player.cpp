@@ -14,20 +14,6 @@ namespace {
 
 const int kFramePeriodMs = 34;
 
-// The first frame of a movie as ffmpeg itself turns and converts it, through filters when
-// given: packed RGB24.
-QByteArray referenceRgb(const QString &path, int width, int height, const QString &filters = QString())
-{
-    QStringList arguments{"-hide_banner", "-loglevel", "error", "-nostdin", "-i", path, "-frames:v", "1"};
-    if (!filters.isEmpty())
-        arguments << "-vf" << filters;
-    QProcess process;
-    process.start("ffmpeg", arguments + QStringList{"-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
-    process.waitForFinished(60000);
-    const QByteArray bytes = process.readAllStandardOutput();
-    return bytes.size() == width * height * 3 ? bytes : QByteArray();
-}
-
 // Limited-range BT.601, as the views draw planar frames.
 void toRgb(int y, int u, int v, int rgb[3])
 {
@@ -102,7 +88,7 @@ private slots:
 
 private:
     // The frame a seek to the start of the kind's media presents; path receives the media's.
-    void presentFirstFrame(const QString &kind, QString &path, CopiedFrame &frame);
+    void presentFirstFrame(const QString &kind, QString &path, CopiedFrame &frame, bool lookups = false);
 
     QTemporaryDir m_dir;
     std::unique_ptr<MediaCache> m_media;
@@ -160,19 +146,8 @@ QString mediaOf(MediaCache &media, const QString &kind)
     if (kind == "mjpeg")
         return media.clip("mjpeg.mkv", "smptebars=size=320x240:rate=30:duration=1",
                           {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "2"});
-    // A test picture in Display P3 as phones tag it, and one in HLG.
-    if (kind == "p3")
-        return media.clip("p3.mkv",
-                          "testsrc2=size=320x240:rate=10:duration=1,format=gbrp,zscale=p=smpte432:t=709:pin=709:tin=709,"
-                          "format=gbrp,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
-                          {"-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p", "-colorspace",
-                           "bt709", "-color_primaries", "smpte432", "-color_trc", "bt709"});
-    if (kind == "hlg")
-        return media.clip("hlg.mkv",
-                          "testsrc2=size=320x240:rate=10:duration=1,format=gbrp,"
-                          "scale=out_color_matrix=bt2020:out_range=tv,format=yuv420p10le",
-                          {"-c:v", "ffv1", "-colorspace", "bt2020nc", "-color_primaries", "bt2020", "-color_trc",
-                           "arib-std-b67", "-color_range", "tv"});
+    if (kind == "p3" || kind == "hlg")
+        return media.wideColours(kind);
     if (kind == "bt709")
         return media.clip("bt709.mkv", "smptebars=size=320x240:rate=30:duration=1",
                           {"-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p", "-colorspace",
@@ -274,12 +249,13 @@ void PlayerTest::framesArePlanarAndUpright_data()
     QTest::newRow("bt709 patches") << "bt709" << 320 << 240 << true;
 }
 
-void PlayerTest::presentFirstFrame(const QString &kind, QString &path, CopiedFrame &frame)
+void PlayerTest::presentFirstFrame(const QString &kind, QString &path, CopiedFrame &frame, bool lookups)
 {
     path = mediaOf(*m_media, kind);
     QVERIFY2(!path.isEmpty(), qPrintable(TestMedia::lastError()));
     FrameRecorder frames;
     ScopedPlayer player;
+    MMC_PlayerSetColourLookups(player.handle(), lookups ? 1 : 0);
     QVERIFY(player.open(path));
     frames.attach(player.handle());
     QCOMPARE(MMC_PlayerSeek(player.handle(), 0), 1);
@@ -309,7 +285,7 @@ void PlayerTest::framesArePlanarAndUpright()
     QFETCH(bool, flatColours);
     if (!flatColours)
         return;
-    const QByteArray reference = referenceRgb(path, width, height);
+    const QByteArray reference = TestMedia::firstFrameRgb(path, width, height);
     QVERIFY(!reference.isEmpty());
     const double difference = meanRgbDifference(frame, reference);
     QVERIFY2(difference <= 3.0, qPrintable(QString::number(difference)));
@@ -320,24 +296,31 @@ void PlayerTest::framesArePlanarAndUpright()
 void PlayerTest::wideColoursShowInSrgb_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("managed");
-    QTest::newRow("P3") << "p3" << "zscale=p=709:t=709:m=0,format=gbrp";
-    QTest::newRow("HLG") << "hlg"
-                         << "zscale=p=709:t=linear:npl=100,format=gbrpf32le,tonemap=tonemap=hable:desat=0,"
-                            "zscale=t=709:m=0,format=gbrp";
+    // Whether the caller takes lookups, and whether the frame comes with one then.
+    QTest::addColumn<bool>("lookups");
+    QTest::addColumn<bool>("viewConverts");
+    QTest::newRow("P3") << "p3" << false << false;
+    QTest::newRow("HLG") << "hlg" << false << false;
+    QTest::newRow("P3 left to the view") << "p3" << true << true;
+    QTest::newRow("HLG tone mapped here all the same") << "hlg" << true << false;
 }
 
 void PlayerTest::wideColoursShowInSrgb()
 {
     QFETCH(QString, kind);
-    QFETCH(QString, managed);
+    QFETCH(bool, lookups);
+    QFETCH(bool, viewConverts);
     QString path;
     CopiedFrame frame;
-    presentFirstFrame(kind, path, frame);
+    presentFirstFrame(kind, path, frame, lookups);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(frame.format, int(MMC_PIX_BGRA));
-    const QByteArray reference = referenceRgb(path, frame.width, frame.height, managed);
+    QCOMPARE(frame.lookup, viewConverts);
+    // The view's pictures are held to the same reference in tests/player.
+    QCOMPARE(frame.format, int(viewConverts ? MMC_PIX_YUV420P : MMC_PIX_BGRA));
+    if (viewConverts)
+        return;
+    const QByteArray reference = TestMedia::firstFrameRgb(path, frame.width, frame.height, TestMedia::managedToSrgb(kind));
     QVERIFY(!reference.isEmpty());
     const double difference = meanPackedDifference(frame, reference);
     QVERIFY2(difference <= 1.0, qPrintable(QString::number(difference)));

@@ -38,6 +38,7 @@ struct CopiedFrame
     int height = 0;
     int stride[3] = {};
     QByteArray planes[3];
+    bool lookup = false;
     quint64 position = 0;
     std::thread::id thread;
 };
@@ -56,6 +57,7 @@ public:
         copy.format = MMC_FrameGetPixelFormat(frame);
         copy.width = MMC_FrameGetWidth(frame);
         copy.height = MMC_FrameGetHeight(frame);
+        copy.lookup = MMC_FrameGetColourLookup(frame) != nullptr;
         // BGRA comes in one plane.
         const bool packed = copy.format == MMC_PIX_BGRA;
         for (int i = 0; i < (packed ? 1 : 3); ++i) {
@@ -153,6 +155,10 @@ public:
     QString clip(const QString &name, const QString &source, const QStringList &encoding, double audioSeconds = 0)
     {
         return remember(name, [&] { return TestMedia::encodedClip(m_folder, name, source, encoding, audioSeconds); });
+    }
+    QString wideColours(const QString &kind)
+    {
+        return remember(kind, [&] { return TestMedia::wideColourClip(m_folder, kind); });
     }
     QString plain() { return livePhoto("plain.mov", TestMedia::LivePhoto()); }
     QString folder() const { return m_folder; }

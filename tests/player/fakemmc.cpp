@@ -88,6 +88,8 @@ int MMC_PlayerOpen(MMC_Handle, const char *path, uint32_t, uint32_t, int, int)
     return Log(QString("Open %1").arg(path), g_script.openOk);
 }
 void MMC_PlayerClose(MMC_Handle) { Log("Close"); }
+// Not logged: scripted frames carry no colour lookup either way.
+int MMC_PlayerSetColourLookups(MMC_Handle, int) { return 1; }
 int MMC_PlayerSetInterval(MMC_Handle, uint64_t interval) { return Log(QString("SetInterval %1").arg(interval)); }
 int MMC_PlayerSetVolume(MMC_Handle, int volume) { return Log(QString("SetVolume %1").arg(volume)); }
 int MMC_PlayerSetFrameCallback(MMC_Handle, MMC_FrameFn callback, void *context)
@@ -151,6 +153,7 @@ int MMC_PlayerLoadSubtitleFile(MMC_Handle, const char *path) { return Log(QStrin
 
 int MMC_FrameGetPixelFormat(void *frame) { return Frame(frame)->format; }
 int MMC_FrameGetWidth(void *frame) { return Frame(frame)->width; }
+const MMC_ColourLookup *MMC_FrameGetColourLookup(void *) { return nullptr; }
 int MMC_FrameGetHeight(void *frame) { return Frame(frame)->height; }
 unsigned char *MMC_FrameGetPlane(void *frame, int plane) { return Frame(frame)->planes[plane]; }
 int MMC_FrameGetStride(void *frame, int plane) { return Frame(frame)->strides[plane]; }

@@ -15,10 +15,31 @@ constexpr int kPatience = 3;
 constexpr int kPatience = 1;
 #endif
 
+VideoView *viewOf(const PanelStandIn &panel)
+{
+    return panel.window ? panel.window->videoShowWidget()->view() : nullptr;
+}
+
 int uploaded(const PanelStandIn &panel)
 {
-    VideoView *view = panel.window ? panel.window->videoShowWidget()->view() : nullptr;
+    VideoView *view = viewOf(panel);
     return view ? view->counters().uploaded : 0;
+}
+
+// Mean absolute difference per channel over the inner half of the picture.
+double meanDifference(const QImage &shown, const QByteArray &reference)
+{
+    double total = 0;
+    int count = 0;
+    for (int y = shown.height() / 4; y < shown.height() * 3 / 4; ++y)
+        for (int x = shown.width() / 4; x < shown.width() * 3 / 4; ++x) {
+            const QRgb pixel = shown.pixel(x, y);
+            const auto *expected = reinterpret_cast<const uchar *>(reference.constData()) + (y * shown.width() + x) * 3;
+            total += std::abs(qRed(pixel) - expected[0]) + std::abs(qGreen(pixel) - expected[1])
+                     + std::abs(qBlue(pixel) - expected[2]);
+            count += 3;
+        }
+    return count ? total / count : 255;
 }
 
 } // namespace
@@ -58,6 +79,39 @@ private slots:
         const QPointer<VideoImageWindow> first = panel.window;
         QCOMPARE(panel.engine->SetPlayFile(m_clip, 0, 0), 1u);
         QVERIFY(!first && panel.window);
+    }
+
+    // Wide colours reach the screen in sRGB, tone mapped as the outputs do: through the
+    // view's colour lookup on OpenGL, converted by the player for the raster view.
+    void wideColoursShowInSrgb_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("P3") << "p3";
+        QTest::newRow("HLG") << "hlg";
+    }
+
+    void wideColoursShowInSrgb()
+    {
+        QFETCH(QString, kind);
+        const QString movie = TestMedia::wideColourClip(m_dir.path(), kind);
+        QVERIFY2(!movie.isEmpty(), qPrintable(TestMedia::lastError()));
+        PanelStandIn panel;
+        panel.resize(330, 250);
+        QCOMPARE(panel.engine->SetPlayFile(movie, 0, 0), 1u);
+        // At the picture's own size, so that pixels compare one to one.
+        panel.window->setVideoSize(320, 240);
+        panel.engine->ProgressValueChange(0);
+        QTRY_VERIFY_WITH_TIMEOUT(uploaded(panel) > 0, 5000 * kPatience);
+#ifdef PLAYER_TEST_GL
+        // P3 takes the OpenGL view's own conversion, HLG the player's.
+        QVERIFY(QVideoShowWidget::drawsColourLookups());
+#endif
+        const QImage shown = viewOf(panel)->widget()->grab().toImage();
+        QCOMPARE(shown.size(), QSize(320, 240));
+        const QByteArray reference = TestMedia::firstFrameRgb(movie, 320, 240, TestMedia::managedToSrgb(kind));
+        QVERIFY(!reference.isEmpty());
+        const double difference = meanDifference(shown, reference);
+        QVERIFY2(difference <= 1.0, qPrintable(QString::number(difference)));
     }
 
     void realTracks()

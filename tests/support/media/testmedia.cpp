@@ -213,6 +213,43 @@ QString TestMedia::audioWithCover(const QString &folder, const QString &name)
     return path;
 }
 
+QString TestMedia::wideColourClip(const QString &folder, const QString &kind)
+{
+    if (kind == "p3")
+        return encodedClip(folder, "p3.mkv",
+                           "testsrc2=size=320x240:rate=10:duration=1,format=gbrp,zscale=p=smpte432:t=709:pin=709:"
+                           "tin=709,format=gbrp,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
+                           {"-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p", "-colorspace",
+                            "bt709", "-color_primaries", "smpte432", "-color_trc", "bt709"});
+    if (kind == "hlg")
+        return encodedClip(folder, "hlg.mkv",
+                           "testsrc2=size=320x240:rate=10:duration=1,format=gbrp,"
+                           "scale=out_color_matrix=bt2020:out_range=tv,format=yuv420p10le",
+                           {"-c:v", "ffv1", "-colorspace", "bt2020nc", "-color_primaries", "bt2020", "-color_trc",
+                            "arib-std-b67", "-color_range", "tv"});
+    return {};
+}
+
+QString TestMedia::managedToSrgb(const QString &kind)
+{
+    if (kind == "hlg")
+        return "zscale=p=709:t=linear:npl=100,format=gbrpf32le,tonemap=tonemap=hable:desat=0,zscale=t=709:m=0,"
+               "format=gbrp";
+    return "zscale=p=709:t=709:m=0,format=gbrp";
+}
+
+QByteArray TestMedia::firstFrameRgb(const QString &path, int width, int height, const QString &filters)
+{
+    QStringList arguments{"-hide_banner", "-loglevel", "error", "-nostdin", "-i", path, "-frames:v", "1"};
+    if (!filters.isEmpty())
+        arguments << "-vf" << filters;
+    QProcess process;
+    process.start("ffmpeg", arguments + QStringList{"-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
+    process.waitForFinished(60000);
+    const QByteArray bytes = process.readAllStandardOutput();
+    return bytes.size() == width * height * 3 ? bytes : QByteArray();
+}
+
 QString TestMedia::encodedClip(const QString &folder, const QString &name, const QString &videoSource,
                                const QStringList &encoding, double audioSeconds)
 {

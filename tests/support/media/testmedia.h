@@ -67,6 +67,15 @@ public:
     static QString encodedClip(const QString &folder, const QString &name, const QString &videoSource,
                                const QStringList &encoding, double audioSeconds = 0);
 
+    // A 320x240 test picture tagged as wide-colour and HDR movies are: kind "p3" is in
+    // Display P3 as phones tag it, "hlg" in 10-bit BT.2020 HLG.
+    static QString wideColourClip(const QString &folder, const QString &kind);
+    // The filters that take that kind of picture to sRGB as the outputs do.
+    static QString managedToSrgb(const QString &kind);
+    // The first frame of a movie as ffmpeg itself turns and converts it, through filters
+    // when given: packed RGB24; empty on failure.
+    static QByteArray firstFrameRgb(const QString &path, int width, int height, const QString &filters = {});
+
     static bool runFfmpeg(const QStringList &arguments);
     static QString lastError();
 };

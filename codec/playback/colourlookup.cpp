@@ -1,0 +1,216 @@
+#include "playback/colourlookup.h"
+
+#include "pass/colourchain.h"
+#include "pass/framefilter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+extern "C" {
+#include <libavutil/buffer.h>
+#include <libavutil/frame.h>
+}
+
+namespace {
+
+// Marks the buffers that hold a lookup among whatever else frames might carry.
+char g_ownBuffer;
+std::atomic<uint64_t> g_serial{0};
+
+void destroy(void *, uint8_t *data)
+{
+    delete reinterpret_cast<ColourLookup *>(data);
+}
+
+// Luma weights of red and blue; false for matrices the steps know and we do not.
+bool lumaWeights(AVColorSpace matrix, double &red, double &blue)
+{
+    switch (matrix) {
+    case AVCOL_SPC_BT709:
+        red = 0.2126, blue = 0.0722;
+        return true;
+    case AVCOL_SPC_UNSPECIFIED: // read as BT.601, as the steps read it
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+        red = 0.299, blue = 0.114;
+        return true;
+    case AVCOL_SPC_BT2020_NCL:
+        red = 0.2627, blue = 0.0593;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ColourLookup::ColourLookup(const VideoParams &source)
+    : m_source(source)
+{
+}
+
+AVBufferRef *ColourLookup::make(const VideoParams &source)
+{
+    if (ColourChain::toSrgb(source).empty())
+        return nullptr;
+    std::unique_ptr<ColourLookup> lookup(new ColourLookup(source));
+    if (!lookup->setMatrix() || !lookup->readSteps())
+        return nullptr;
+    AVBufferRef *buffer = av_buffer_create(reinterpret_cast<uint8_t *>(lookup.get()), sizeof(ColourLookup), destroy,
+                                           &g_ownBuffer, AV_BUFFER_FLAG_READONLY);
+    if (buffer)
+        lookup.release();
+    return buffer;
+}
+
+const ColourLookup *ColourLookup::of(const AVFrame *frame)
+{
+    const AVBufferRef *buffer = frame->opaque_ref;
+    return buffer && av_buffer_get_opaque(buffer) == &g_ownBuffer ? reinterpret_cast<const ColourLookup *>(buffer->data)
+                                                                  : nullptr;
+}
+
+bool ColourLookup::setMatrix()
+{
+    double red = 0;
+    double blue = 0;
+    if (!lumaWeights(m_source.matrix, red, blue))
+        return false;
+    // Samples arrive as code / 255; the range says where black and neutral sit.
+    const bool full = m_source.range == AVCOL_RANGE_JPEG;
+    const double lumaScale = full ? 1.0 : 255.0 / 219.0;
+    const double chromaScale = full ? 1.0 : 255.0 / 224.0;
+    const double black = full ? 0.0 : 16.0 / 255.0;
+    const double neutral = 128.0 / 255.0;
+    const double green = 1.0 - red - blue;
+    // R'G'B' from Y', Cb and Cr in their own scale (Cb and Cr within +-0.5).
+    const double fromYcc[3][3] = {{1.0, 0.0, 2.0 * (1.0 - red)},
+                                  {1.0, -2.0 * blue * (1.0 - blue) / green, -2.0 * red * (1.0 - red) / green},
+                                  {1.0, 2.0 * (1.0 - blue), 0.0}};
+    for (int row = 0; row < 3; ++row) {
+        const double y = fromYcc[row][0] * lumaScale;
+        const double cb = fromYcc[row][1] * chromaScale;
+        const double cr = fromYcc[row][2] * chromaScale;
+        float *out = m_view.toRgb + 4 * row;
+        out[0] = float(y);
+        out[1] = float(cb);
+        out[2] = float(cr);
+        out[3] = float(-y * black - (cb + cr) * neutral);
+    }
+    return true;
+}
+
+namespace {
+
+// Colours the steps are tried on once they are read: a curve and a matrix must give what
+// the steps give.
+constexpr float kProbes[][3] = {{0.9f, 0.2f, 0.1f}, {0.1f, 0.8f, 0.3f}, {0.3f, 0.2f, 0.95f},
+                                {0.5f, 0.5f, 0.05f}, {0.04f, 0.6f, 0.7f}, {0.02f, 0.01f, 0.03f}};
+constexpr int kProbeCount = int(sizeof kProbes / sizeof kProbes[0]);
+constexpr int kUnits = 3;
+constexpr int kProbeColours = ColourLookup::kCurvePoints + kUnits + kProbeCount;
+// Rows of 64, which the scaler library takes without fault.
+constexpr int kProbeWidth = 64;
+
+float curveValue(int point)
+{
+    return ColourLookup::kCurveFrom
+           + (ColourLookup::kCurveTo - ColourLookup::kCurveFrom) * float(point) / float(ColourLookup::kCurvePoints - 1);
+}
+
+// The curve's value at a point between or beyond its own.
+float along(const std::vector<float> &curve, float value)
+{
+    const float span = ColourLookup::kCurveTo - ColourLookup::kCurveFrom;
+    const float at = std::clamp((value - ColourLookup::kCurveFrom) / span, 0.0f, 1.0f) * float(curve.size() - 1);
+    const size_t below = std::min(size_t(at), curve.size() - 2);
+    return curve[below] + (at - float(below)) * (curve[below + 1] - curve[below]);
+}
+
+// Colour index of a probe picture in planar float RGB, rgb 0 red to 2 blue.
+float &sampleOf(AVFrame *picture, int index, int rgb)
+{
+    const int plane = (rgb + 2) % 3; // GBRP planes: green, blue, red
+    return reinterpret_cast<float *>(picture->data[plane] + (index / kProbeWidth) * picture->linesize[plane])
+        [index % kProbeWidth];
+}
+
+// What the steps are read from, in the source's colours: the curve's greys (white stays
+// white between primaries, so each gives the curve), the three primaries at full (a
+// column of the matrix each), then the probes.
+FramePtr probePicture(const VideoParams &source)
+{
+    FramePtr picture(av_frame_alloc());
+    if (!picture)
+        return nullptr;
+    picture->format = AV_PIX_FMT_GBRPF32LE;
+    picture->width = kProbeWidth;
+    picture->height = (kProbeColours + kProbeWidth - 1) / kProbeWidth;
+    picture->color_primaries = source.primaries;
+    picture->color_trc = source.transfer;
+    picture->colorspace = AVCOL_SPC_RGB;
+    picture->color_range = AVCOL_RANGE_JPEG;
+    // Aligned for the scaler library's widest vectors, as the filters' own pictures are.
+    if (av_frame_get_buffer(picture.get(), 64) < 0)
+        return nullptr;
+    const int curvePoints = ColourLookup::kCurvePoints;
+    for (int index = 0; index < picture->width * picture->height; ++index)
+        for (int c = 0; c < 3; ++c)
+            sampleOf(picture.get(), index, c) = index < curvePoints           ? curveValue(index)
+                                                : index < curvePoints + kUnits ? (index - curvePoints == c ? 1.0f : 0.0f)
+                                                : index < kProbeColours        ? kProbes[index - curvePoints - kUnits][c]
+                                                                               : 0.0f;
+    return picture;
+}
+
+} // namespace
+
+bool ColourLookup::readSteps()
+{
+    FramePtr picture = probePicture(m_source);
+    if (!picture)
+        return false;
+    VideoParams probes = FrameFilter::paramsOf(picture.get(), {1, 1});
+    probes.primaries = m_source.primaries;
+    probes.transfer = m_source.transfer;
+    FrameFilter steps(1);
+    if (!steps.build(probes, ColourChain::toLinear(probes), AV_PIX_FMT_GBRPF32LE) || !steps.transform(picture.get()))
+        return false;
+    m_curve.resize(kCurvePoints);
+    for (int index = 0; index < kCurvePoints; ++index)
+        m_curve[size_t(index)] = sampleOf(picture.get(), index, 1);
+    for (int column = 0; column < kUnits; ++column)
+        for (int c = 0; c < 3; ++c)
+            m_view.toBt709[3 * c + column] = sampleOf(picture.get(), kCurvePoints + column, c);
+    for (int probe = 0; probe < kProbeCount; ++probe)
+        for (int c = 0; c < 3; ++c) {
+            float light = 0;
+            for (int k = 0; k < 3; ++k)
+                light += m_view.toBt709[3 * c + k] * along(m_curve, kProbes[probe][k]);
+            const float stepped = sampleOf(picture.get(), kCurvePoints + kUnits + probe, c);
+            if (!(std::abs(light - stepped) <= 1e-4f + 1e-3f * std::abs(stepped)))
+                return false;
+        }
+    m_view.curvePoints = kCurvePoints;
+    m_view.curve = m_curve.data();
+    m_view.curveFrom = kCurveFrom;
+    m_view.curveTo = kCurveTo;
+    m_view.serial = ++g_serial;
+    return true;
+}
+
+bool ColourLookup::toSrgb(AVFrame *frame)
+{
+    const ColourLookup *lookup = of(frame);
+    if (!lookup)
+        return true;
+    // A copy: converting lets go of the frame, and with it maybe of the lookup.
+    VideoParams params = lookup->m_source;
+    params.width = frame->width;
+    params.height = frame->height;
+    params.format = AVPixelFormat(frame->format);
+    FrameFilter steps(1);
+    return steps.build(params, ColourChain::toSrgb(params), AV_PIX_FMT_GBRP) && steps.transform(frame);
+}
