@@ -4,9 +4,18 @@
 // --play <movie> [--cpu-colours] plays once here and prints the frame counters; wide
 // colours are left to the view's lookup, as with the OpenGL view, unless --cpu-colours
 // converts them in the player, as for a view that cannot.
+// --view <movie> [--cpu-colours] plays once into the program's own video window (OpenGL
+// where it can be made, e.g. under Xvfb), at 540x720, and prints the player's and the
+// view's counters.
 
 #include "mmc.h"
 #include "playback/playerstats.h"
+#include "qvideoshowwidget.h"
+#include "videoimagewindow.h"
+#include "videoview.h"
+
+#include <QApplication>
+#include <QThread>
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -80,6 +89,60 @@ int playHere(const char *movie, bool lookups)
     MMC_DestroyPlayer(player);
     std::printf("shown=%llu dropped=%llu late=%llu\n", static_cast<unsigned long long>(shown),
                 static_cast<unsigned long long>(dropped), static_cast<unsigned long long>(late));
+    return 0;
+}
+
+// Hands a frame to the window as the program's player object does.
+int showFrame(void *context, void *frame)
+{
+    auto *window = static_cast<VideoImageWindow *>(context);
+    const int width = MMC_FrameGetWidth(frame);
+    const int height = MMC_FrameGetHeight(frame);
+    if (MMC_FrameGetPixelFormat(frame) == MMC_PIX_BGRA)
+        return window->showImage(MMC_FrameGetPlane(frame, 0), unsigned(width), unsigned(height),
+                                 unsigned(MMC_FrameGetStride(frame, 0)));
+    unsigned char *planes[3];
+    int strides[3];
+    for (int i = 0; i < 3; ++i) {
+        planes[i] = MMC_FrameGetPlane(frame, i);
+        strides[i] = MMC_FrameGetStride(frame, i);
+    }
+    return window->showYUVImage(planes, width, height, strides, MMC_FrameGetColourLookup(frame));
+}
+
+int playInView(int argc, char **argv, const char *movie, bool lookups)
+{
+    QApplication application(argc, argv);
+    VideoImageWindow window;
+    window.resize(540, 720);
+    window.SetOpenGl(true);
+    window.show();
+    const MMC_Handle player = MMC_CreatePlayer(-1);
+    lookups = lookups && QVideoShowWidget::drawsColourLookups();
+    MMC_PlayerSetColourLookups(player, lookups ? 1 : 0);
+    if (!MMC_PlayerOpen(player, movie, 0, 0, 0, 0)) {
+        std::fprintf(stderr, "cannot open %s\n", movie);
+        return 1;
+    }
+    window.setVideoScale(int(MMC_PlayerGetVideoWidth(player)), int(MMC_PlayerGetVideoHeight(player)));
+    MMC_PlayerSetFrameCallback(player, &showFrame, &window);
+    MMC_PlayerPlay(player);
+    while (!MMC_PlayerIsEnded(player)) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    uint64_t shown = 0;
+    uint64_t dropped = 0;
+    uint64_t late = 0;
+    mmcPlayerStatistics(player, &shown, &dropped, &late);
+    MMC_PlayerClose(player);
+    MMC_DestroyPlayer(player);
+    QApplication::processEvents();
+    const VideoViewCounters view = window.videoShowWidget()->view()->counters();
+    std::printf("shown=%llu dropped=%llu late=%llu lookups=%d view admitted=%d dropped=%d uploaded=%d painted=%d\n",
+                static_cast<unsigned long long>(shown), static_cast<unsigned long long>(dropped),
+                static_cast<unsigned long long>(late), lookups ? 1 : 0, view.admitted,
+                view.dropped, view.uploaded, view.painted);
     return 0;
 }
 
@@ -158,8 +221,12 @@ void print(const char *side, const Run &run)
 
 int main(int argc, char **argv)
 {
-    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--play") == 0)
-        return playHere(argv[2], argc == 3 || std::strcmp(argv[3], "--cpu-colours") != 0);
+    const bool once = (argc == 3 || argc == 4) && argv[1][0] == '-';
+    const bool lookups = argc == 3 || (argc == 4 && std::strcmp(argv[3], "--cpu-colours") != 0);
+    if (once && std::strcmp(argv[1], "--view") == 0)
+        return playInView(argc, argv, argv[2], lookups);
+    if (once && std::strcmp(argv[1], "--play") == 0)
+        return playHere(argv[2], lookups);
     std::string movie;
     char folder[] = "/tmp/glintora-player-bench-XXXXXX";
     if (argc >= 2) {
