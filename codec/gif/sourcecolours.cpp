@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <numeric>
+
+#include "pass/widerwhereallowed.h"
 
 extern "C" {
 #include <libavutil/mem.h>
@@ -22,6 +25,24 @@ constexpr int kMostTolerance = 24;
 int lumaOf(const uint8_t *bgr)
 {
     return (bgr[2] * 77 + bgr[1] * 150 + bgr[0] * 29) >> 8;
+}
+
+// The lumas of a row of BGRA pixels.
+WIDER_WHERE_ALLOWED
+void lumaRow(const uint8_t *__restrict bgra, uint8_t *__restrict lumas, int width)
+{
+    for (int x = 0; x < width; ++x)
+        lumas[x] = uint8_t(lumaOf(bgra + x * 4));
+}
+
+// Adds to each pixel's sum how far the lumas bend at it, across and down.
+WIDER_WHERE_ALLOWED
+void addBends(const uint8_t *above, const uint8_t *at, const uint8_t *below, int *__restrict sums, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const int twice = 2 * at[x];
+        sums[x] += std::abs(twice - at[x - 1] - at[x + 1]) + std::abs(twice - above[x] - below[x]);
+    }
 }
 
 uint8_t toleranceFor(int bends, int count)
@@ -102,35 +123,24 @@ void SourceColours::measureTolerances(const AVFrame *bgra, uint8_t *tolerances)
     const size_t stride = size_t(width) + 2;
     const int squaresWide = squaresAcross(width);
     m_lumas.resize(stride * (kBlock + 2));
-    m_bendRow.resize(size_t(width));
-    m_bends.resize(size_t(squaresWide));
-    const auto lumaRow = [&](int band) { return m_lumas.data() + size_t(band) * stride + 1; };
+    m_bendSums.resize(size_t(width));
+    const auto lumaRowAt = [&](int band) { return m_lumas.data() + size_t(band) * stride + 1; };
     for (int top = 0; top < height; top += kBlock) {
         const int bottom = std::min(height, top + kBlock);
         for (int y = top - 1; y <= bottom; ++y) {
-            const uint8_t *in = bgra->data[0] + ptrdiff_t(std::clamp(y, 0, height - 1)) * bgra->linesize[0];
-            uint8_t *out = lumaRow(y - top + 1);
-            for (int x = 0; x < width; ++x)
-                out[x] = uint8_t(lumaOf(in + x * 4));
+            uint8_t *out = lumaRowAt(y - top + 1);
+            lumaRow(bgra->data[0] + ptrdiff_t(std::clamp(y, 0, height - 1)) * bgra->linesize[0], out, width);
             out[-1] = out[0];
             out[width] = out[width - 1];
         }
-        std::fill(m_bends.begin(), m_bends.end(), 0);
-        for (int y = top; y < bottom; ++y) {
-            const uint8_t *above = lumaRow(y - top);
-            const uint8_t *at = lumaRow(y - top + 1);
-            const uint8_t *below = lumaRow(y - top + 2);
-            int16_t *row = m_bendRow.data();
-            for (int x = 0; x < width; ++x) {
-                const int twice = 2 * at[x];
-                row[x] = int16_t(std::abs(twice - at[x - 1] - at[x + 1]) + std::abs(twice - above[x] - below[x]));
-            }
-            for (int x = 0; x < width; ++x)
-                m_bends[size_t(x / kBlock)] += row[x];
-        }
+        // Summed pixel by pixel down the band, then square by square.
+        std::fill(m_bendSums.begin(), m_bendSums.end(), 0);
+        for (int y = top; y < bottom; ++y)
+            addBends(lumaRowAt(y - top), lumaRowAt(y - top + 1), lumaRowAt(y - top + 2), m_bendSums.data(), width);
         for (int square = 0; square < squaresWide; ++square) {
             const int columns = std::min(kBlock, width - square * kBlock);
-            *tolerances++ = toleranceFor(m_bends[size_t(square)], 2 * (bottom - top) * columns);
+            const auto first = m_bendSums.begin() + square * kBlock;
+            *tolerances++ = toleranceFor(std::accumulate(first, first + columns, 0), 2 * (bottom - top) * columns);
         }
     }
 }

@@ -46,6 +46,5 @@ private:
 
     // Room for measuring the tolerances.
     std::vector<uint8_t> m_lumas;
-    std::vector<int16_t> m_bendRow;
-    std::vector<int> m_bends;
+    std::vector<int> m_bendSums; // of a band's rows, pixel by pixel
 };
