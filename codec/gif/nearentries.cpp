@@ -55,8 +55,10 @@ NearEntries::NearEntries(const uint32_t *palette)
                 others.emplace_back(distance(palette[i], palette[j]), j);
         const size_t kept = std::min<size_t>(kNear, others.size());
         std::partial_sort(others.begin(), others.begin() + ptrdiff_t(kept), others.end());
-        for (size_t k = 0; k < kept; ++k)
+        for (size_t k = 0; k < kept; ++k) {
             m_near[size_t(i)][k] = uint8_t(others[k].second);
+            m_apart[size_t(i)][k] = uint8_t(others[k].first);
+        }
         m_count[size_t(i)] = int(kept);
     }
 }
@@ -68,9 +70,13 @@ bool NearEntries::madeFrom(const uint32_t *palette) const
 
 uint8_t NearEntries::allowed(uint8_t entry, const uint8_t *bgr, int tolerance) const
 {
-    const int most = distance(bgr, m_palette[entry]) + std::min(kMostStray, tolerance / kShareOfTolerance);
+    const int own = distance(bgr, m_palette[entry]);
+    const int most = own + std::min(kMostStray, tolerance / kShareOfTolerance);
+    // Near entries come nearest first, and one further from the pixel's own entry than its
+    // own distance and `most` together lies further than `most` from the pixel: on noisy
+    // pictures most are, and are not weighed.
     uint8_t bits = 0;
-    for (int k = 0; k < m_count[entry]; ++k)
+    for (int k = 0; k < m_count[entry] && m_apart[entry][size_t(k)] <= own + most; ++k)
         bits |= uint8_t(distance(bgr, m_palette[m_near[entry][size_t(k)]]) <= most) << k;
     return bits;
 }

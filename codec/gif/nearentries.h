@@ -33,5 +33,6 @@ private:
 
     std::array<uint32_t, 256> m_palette{};
     std::array<std::array<uint8_t, kNear>, 256> m_near{};
+    std::array<std::array<uint8_t, kNear>, 256> m_apart{}; // how far each is from the entry
     std::array<int, 256> m_count{};
 };

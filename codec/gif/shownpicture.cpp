@@ -47,9 +47,10 @@ struct PaletteChange
     int keptNow;
 };
 
-// One row of keepRows, without branches so that it takes many pixels at once: pixel by
-// pixel it set the pace of settling. bgra: the source colours; tolerances: each pixel's,
-// at least the least; kept: the colours kept across a palette change.
+// Whether each pixel of a row keeps what is shown, tested without branches so that many
+// pixels are taken at once: pixel by pixel it set the pace of settling. bgra: the source
+// colours; tolerances: each pixel's, at least the least; kept: the colours kept across a
+// palette change.
 WIDER_WHERE_ALLOWED
 void keepRow(const uint32_t *__restrict palette, const uint32_t *__restrict shownPalette, PaletteChange change,
              uint8_t *__restrict out, const uint8_t *__restrict shown, const uint8_t *__restrict bgra,
@@ -68,6 +69,17 @@ void keepRow(const uint32_t *__restrict palette, const uint32_t *__restrict show
         kept[x] = keep & !change.same ? shownColour : keptColour;
         out[x] = keep ? uint8_t(change.same ? shown[x] : change.keptNow) : out[x];
     }
+}
+
+// The near entries that the pixels of a row written again may take; shown: null when the
+// frame follows none.
+void allowRow(const NearEntries &near, PaletteChange change, const uint8_t *out, const uint8_t *shown,
+              const uint8_t *bgra, const uint8_t *tolerances, uint8_t *__restrict bits, int width)
+{
+    for (int x = 0; x < width; ++x)
+        bits[x] = shown && (change.same ? out[x] == shown[x] : out[x] == change.keptNow)
+                      ? 0
+                      : near.allowed(out[x], bgra + 4 * x, tolerances[x]);
 }
 
 } // namespace
@@ -110,9 +122,7 @@ bool ShownPicture::settleRows(AVFrame *pal8, const SourceColours::View &colours,
         for (int band = nextBand++; band < bands; band = nextBand++) {
             const int top = band * kBandRows;
             const int bottom = std::min(pal8->height, top + kBandRows);
-            if (follows)
-                keepRows(pal8, colours, top, bottom);
-            allowRows(pal8, colours, follows, allowed->data, top, bottom);
+            settleBand(pal8, colours, follows, allowed->data, top, bottom);
         }
     });
     av_buffer_unref(&pal8->opaque_ref);
@@ -120,35 +130,25 @@ bool ShownPicture::settleRows(AVFrame *pal8, const SourceColours::View &colours,
     return true;
 }
 
-// Only pixels that are written again get near entries: the others are transparent.
-void ShownPicture::allowRows(const AVFrame *pal8, const SourceColours::View &colours, bool follows, uint8_t *allowed,
-                             int top, int bottom) const
-{
-    for (int y = top; y < bottom; ++y) {
-        const uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
-        const uint8_t *shown = follows ? m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0] : nullptr;
-        uint8_t *bits = allowed + ptrdiff_t(y) * pal8->width;
-        for (int x = 0; x < pal8->width; ++x)
-            bits[x] = shown && unchanged(out[x], shown[x])
-                          ? 0
-                          : m_near->allowed(out[x], colours.colourAt(x, y), colours.toleranceAt(x, y));
-    }
-}
-
 // The shown colour is kept unless the frame's own is nearer its source by more than
-// the tolerance: each shown pixel stays that close to the latest source.
-void ShownPicture::keepRows(AVFrame *pal8, const SourceColours::View &colours, int top, int bottom)
+// the tolerance: each shown pixel stays that close to the latest source. Only pixels that
+// are written again get near entries: the others are transparent.
+void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours, bool follows, uint8_t *allowed,
+                              int top, int bottom)
 {
-    const uint32_t *shownPalette = paletteOf(m_shown.get());
-    const PaletteChange change{m_samePalette, GifFrameEncoder::transparentEntry(shownPalette), m_kept};
+    const uint32_t *shownPalette = follows ? paletteOf(m_shown.get()) : nullptr;
+    const PaletteChange change{m_samePalette, follows ? GifFrameEncoder::transparentEntry(shownPalette) : -1, m_kept};
     std::vector<uint8_t> tolerances(size_t(pal8->width));
     for (int y = top; y < bottom; ++y) {
         if (y == top || y % SourceColours::kBlock == 0)
             for (int x = 0; x < pal8->width; ++x)
                 tolerances[size_t(x)] = uint8_t(std::max(kLeastTolerance, colours.toleranceAt(x, y)));
         uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
-        const uint8_t *shown = m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0];
-        keepRow(paletteOf(pal8), shownPalette, change, out, shown, colours.colourAt(0, y), tolerances.data(),
-                m_keptColours.data() + size_t(y) * size_t(pal8->width), pal8->width);
+        const uint8_t *shown = follows ? m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0] : nullptr;
+        uint8_t *bits = allowed + ptrdiff_t(y) * pal8->width;
+        if (follows)
+            keepRow(paletteOf(pal8), shownPalette, change, out, shown, colours.colourAt(0, y), tolerances.data(),
+                    m_keptColours.data() + size_t(y) * size_t(pal8->width), pal8->width);
+        allowRow(*m_near, change, out, shown, colours.colourAt(0, y), tolerances.data(), bits, pal8->width);
     }
 }

@@ -33,10 +33,8 @@ public:
 
 private:
     bool settleRows(AVFrame *pal8, const SourceColours::View &colours, bool follows);
-    void keepRows(AVFrame *pal8, const SourceColours::View &colours, int top, int bottom);
-    void allowRows(const AVFrame *pal8, const SourceColours::View &colours, bool follows, uint8_t *allowed, int top,
-                   int bottom) const;
-    bool unchanged(uint8_t out, uint8_t shown) const { return m_samePalette ? out == shown : out == m_kept; }
+    void settleBand(AVFrame *pal8, const SourceColours::View &colours, bool follows, uint8_t *allowed, int top,
+                    int bottom);
 
     FramePtr m_shown;
     bool m_samePalette = false; // the frame settling has the shown one's palette
