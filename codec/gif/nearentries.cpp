@@ -34,6 +34,11 @@ int distance(const uint8_t *bgr, uint32_t entry)
 // smaller, with the SSIM within 0.0001.
 constexpr int kShareOfTolerance = 4;
 constexpr int kMostStray = 2;
+// Under heavy sensor noise a pixel is sent again more often (see ShownPicture), and any
+// colour within the noise serves: on the heavily noisy landscape movie at full size, 12
+// levels rather than 2 made the file 18 % smaller for 0.024 SSIM, 18 rather than 14 2 %
+// smaller for 0.004.
+constexpr int kNoisyStray = 14;
 
 bool opaque(uint32_t colour)
 {
@@ -68,10 +73,10 @@ bool NearEntries::madeFrom(const uint32_t *palette) const
     return std::equal(m_palette.begin(), m_palette.end(), palette);
 }
 
-uint8_t NearEntries::allowed(uint8_t entry, const uint8_t *bgr, int tolerance) const
+uint8_t NearEntries::allowed(uint8_t entry, const uint8_t *bgr, int tolerance, bool noisy) const
 {
     const int own = distance(bgr, m_palette[entry]);
-    const int most = own + std::min(kMostStray, tolerance / kShareOfTolerance);
+    const int most = own + (noisy ? kNoisyStray : std::min(kMostStray, tolerance / kShareOfTolerance));
     // Near entries come nearest first, and one further from the pixel's own entry than its
     // own distance and `most` together lies further than `most` from the pixel: on noisy
     // pictures most are, and are not weighed.

@@ -21,8 +21,9 @@ public:
     explicit NearEntries(const uint32_t *palette);
 
     bool madeFrom(const uint32_t *palette) const;
-    // The bits of the near entries a pixel mapped to `entry` may take. bgr: its source colour.
-    uint8_t allowed(uint8_t entry, const uint8_t *bgr, int tolerance) const;
+    // The bits of the near entries a pixel mapped to `entry` may take. bgr: its source
+    // colour; noisy: whether it lies under heavy sensor noise (see ShownPicture).
+    uint8_t allowed(uint8_t entry, const uint8_t *bgr, int tolerance, bool noisy) const;
     // Adds the near entries `allowed` names, each as `renumber` writes it.
     void addChoices(uint8_t entry, uint8_t allowed, const uint8_t *renumber, LzwWriter::Choices &choices) const;
     // The bits hung on a settled frame, rows of its width, or null.

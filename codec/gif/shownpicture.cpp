@@ -21,6 +21,23 @@ namespace {
 // 11 % smaller at full size; the smooth gradients' SSIM fell by 0.00006 at 480 px.
 constexpr int kLeastTolerance = 3;
 
+// Sensor noise at a high gain changes most of a picture by many levels from each frame to
+// the next. Kept within the tolerance, that noise goes stale: unseen, but the picture
+// shown loses much of its likeness to each frame. A square is noisy when its pixels changed
+// by at least kNoisyChange levels on average, in the channel that changed most, into each
+// of the last two frames, and its tolerance is at least kBusyTolerance; and only while a
+// quarter of the picture is: a busy subject or a flickering pattern over part of a calm
+// picture is content. Noisy squares keep the shown colours within kNoisyTolerance at
+// most (and near entries stray further, see NearEntries). On the bench's movies at full
+// size, heavy noise went from 0.60 to 0.73 SSIM for 87 % more bytes (landscape) and from
+// 0.56 to 0.60 for 8 % more (dark); a tolerance of 8 rather than 10 cost landscape 4 %
+// more bytes for 0.009 SSIM, 12 lost 0.014 SSIM. The phone-like, noisy still and P3
+// movies have 2-5 % of such squares, and are unchanged.
+constexpr int kNoisyChange = 10;
+constexpr int kBusyTolerance = 16;
+constexpr int kNoisyTolerance = 10;
+constexpr int kMeasuresForNoise = 2;
+
 // Rows a thread settles at a time, and the threads that settle a frame.
 constexpr int kBandRows = 32;
 constexpr unsigned kMostThreads = 8;
@@ -72,14 +89,28 @@ void keepRow(const uint32_t *__restrict palette, const uint32_t *__restrict show
 }
 
 // The near entries that the pixels of a row written again may take; shown: null when the
-// frame follows none.
+// frame follows none; noisy: whether each pixel lies under heavy noise.
 void allowRow(const NearEntries &near, PaletteChange change, const uint8_t *out, const uint8_t *shown,
-              const uint8_t *bgra, const uint8_t *tolerances, uint8_t *__restrict bits, int width)
+              const uint8_t *bgra, const uint8_t *tolerances, const uint8_t *noisy, uint8_t *__restrict bits,
+              int width)
 {
     for (int x = 0; x < width; ++x)
         bits[x] = shown && (change.same ? out[x] == shown[x] : out[x] == change.keptNow)
                       ? 0
-                      : near.allowed(out[x], bgra + 4 * x, tolerances[x]);
+                      : near.allowed(out[x], bgra + 4 * x, tolerances[x], noisy[x]);
+}
+
+// Each pixel's change from `before`, in levels of the channel that changed most; `before`
+// then holds the row's colours.
+WIDER_WHERE_ALLOWED
+void changeRow(const uint8_t *__restrict bgra, uint32_t *__restrict before, uint8_t *__restrict change, int width)
+{
+    const auto *was = reinterpret_cast<const uint8_t *>(before);
+    for (int x = 0; x < width; ++x) {
+        const auto apart = [&](int k) { return std::abs(int(bgra[4 * x + k]) - int(was[4 * x + k])); };
+        change[x] = uint8_t(std::max({apart(0), apart(1), apart(2)}));
+    }
+    std::memcpy(before, bgra, size_t(width) * 4);
 }
 
 } // namespace
@@ -116,18 +147,69 @@ bool ShownPicture::settleRows(AVFrame *pal8, const SourceColours::View &colours,
     AVBufferRef *allowed = m_pool.take(size_t(pal8->width) * size_t(pal8->height));
     if (!allowed)
         return false;
+    startChanges(pal8);
     const int bands = (pal8->height + kBandRows - 1) / kBandRows;
     std::atomic<int> nextBand{0};
     runSideBySide(std::min(bands, OrderedWorkers::defaultThreads(kMostThreads)), [&](int) {
         for (int band = nextBand++; band < bands; band = nextBand++) {
             const int top = band * kBandRows;
             const int bottom = std::min(pal8->height, top + kBandRows);
+            measureChanges(pal8, colours, top, bottom);
             settleBand(pal8, colours, follows, allowed->data, top, bottom);
         }
     });
+    markNoisy(colours);
     av_buffer_unref(&pal8->opaque_ref);
     pal8->opaque_ref = allowed;
     return true;
+}
+
+void ShownPicture::startChanges(const AVFrame *pal8)
+{
+    const size_t pixels = size_t(pal8->width) * size_t(pal8->height);
+    const int squaresHigh = (pal8->height + SourceColours::kBlock - 1) / SourceColours::kBlock;
+    m_squaresWide = (pal8->width + SourceColours::kBlock - 1) / SourceColours::kBlock;
+    const size_t squares = size_t(m_squaresWide) * size_t(squaresHigh);
+    if (m_before.size() != pixels || m_noisy.size() != squares) {
+        m_before.assign(pixels, 0);
+        m_changeBefore.assign(squares, 0);
+        m_noisy.assign(squares, 0);
+        m_framesMeasured = -1; // the first frame has nothing before it
+    }
+    m_change.swap(m_changeBefore);
+    m_change.assign(squares, 0);
+}
+
+// Bands of rows hold whole squares.
+static_assert(kBandRows % SourceColours::kBlock == 0);
+
+void ShownPicture::measureChanges(const AVFrame *pal8, const SourceColours::View &colours, int top, int bottom)
+{
+    std::vector<uint8_t> changes(size_t(pal8->width));
+    for (int y = top; y < bottom; ++y) {
+        changeRow(colours.colourAt(0, y), m_before.data() + size_t(y) * size_t(pal8->width), changes.data(),
+                  pal8->width);
+        int *squares = m_change.data() + size_t(y / SourceColours::kBlock) * size_t(m_squaresWide);
+        for (int x = 0; x < pal8->width; ++x)
+            squares[x / SourceColours::kBlock] += changes[size_t(x)];
+    }
+}
+
+// Decided on the frames so far, for the next: noise that stays is what counts.
+void ShownPicture::markNoisy(const SourceColours::View &colours)
+{
+    m_framesMeasured = std::min(m_framesMeasured + 1, kMeasuresForNoise);
+    const int least = kNoisyChange * SourceColours::kBlock * SourceColours::kBlock;
+    size_t noisy = 0;
+    for (size_t i = 0; i < m_noisy.size(); ++i) {
+        const int x = int(i % size_t(m_squaresWide)) * SourceColours::kBlock;
+        const int y = int(i / size_t(m_squaresWide)) * SourceColours::kBlock;
+        m_noisy[i] = m_framesMeasured == kMeasuresForNoise && std::min(m_change[i], m_changeBefore[i]) >= least
+                     && colours.toleranceAt(x, y) >= kBusyTolerance;
+        noisy += m_noisy[i];
+    }
+    if (noisy * 4 < m_noisy.size())
+        std::fill(m_noisy.begin(), m_noisy.end(), 0);
 }
 
 // The shown colour is kept unless the frame's own is nearer its source by more than
@@ -139,16 +221,21 @@ void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours,
     const uint32_t *shownPalette = follows ? paletteOf(m_shown.get()) : nullptr;
     const PaletteChange change{m_samePalette, follows ? GifFrameEncoder::transparentEntry(shownPalette) : -1, m_kept};
     std::vector<uint8_t> tolerances(size_t(pal8->width));
+    std::vector<uint8_t> noisy(size_t(pal8->width));
     for (int y = top; y < bottom; ++y) {
         if (y == top || y % SourceColours::kBlock == 0)
-            for (int x = 0; x < pal8->width; ++x)
-                tolerances[size_t(x)] = uint8_t(std::max(kLeastTolerance, colours.toleranceAt(x, y)));
+            for (int x = 0; x < pal8->width; ++x) {
+                const int tolerance = std::max(kLeastTolerance, colours.toleranceAt(x, y));
+                noisy[size_t(x)] = noisyAt(x, y);
+                tolerances[size_t(x)] = uint8_t(noisy[size_t(x)] ? std::min(tolerance, kNoisyTolerance) : tolerance);
+            }
         uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
         const uint8_t *shown = follows ? m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0] : nullptr;
         uint8_t *bits = allowed + ptrdiff_t(y) * pal8->width;
         if (follows)
             keepRow(paletteOf(pal8), shownPalette, change, out, shown, colours.colourAt(0, y), tolerances.data(),
                     m_keptColours.data() + size_t(y) * size_t(pal8->width), pal8->width);
-        allowRow(*m_near, change, out, shown, colours.colourAt(0, y), tolerances.data(), bits, pal8->width);
+        allowRow(*m_near, change, out, shown, colours.colourAt(0, y), tolerances.data(), noisy.data(), bits,
+                 pal8->width);
     }
 }

@@ -21,6 +21,8 @@ extern "C" {
 // Where the palette changes, a pixel that keeps the colour shown takes the new palette's
 // transparent entry: what it shows may be in no entry of the new palette, and a still
 // background keeps it instead of flickering into the new palette's nearest colours.
+// Under heavy sensor noise over much of the picture, noisy squares keep less of what is
+// shown (see markNoisy).
 class ShownPicture
 {
 public:
@@ -35,6 +37,13 @@ private:
     bool settleRows(AVFrame *pal8, const SourceColours::View &colours, bool follows);
     void settleBand(AVFrame *pal8, const SourceColours::View &colours, bool follows, uint8_t *allowed, int top,
                     int bottom);
+    void startChanges(const AVFrame *pal8);
+    void measureChanges(const AVFrame *pal8, const SourceColours::View &colours, int top, int bottom);
+    void markNoisy(const SourceColours::View &colours);
+    bool noisyAt(int x, int y) const
+    {
+        return m_noisy[size_t(y / SourceColours::kBlock) * size_t(m_squaresWide) + size_t(x / SourceColours::kBlock)];
+    }
 
     FramePtr m_shown;
     bool m_samePalette = false; // the frame settling has the shown one's palette
@@ -42,5 +51,14 @@ private:
     // The colour (0xAARRGGBB) of each pixel kept across a palette change, for as long as it is.
     std::vector<uint32_t> m_keptColours;
     std::optional<NearEntries> m_near;
+    // How the source changes from frame to frame: the colours of the frame before (BGRA),
+    // and per square the sums of its pixels' changes into this frame and into the one
+    // before, for frames of one size so far.
+    std::vector<uint32_t> m_before;
+    std::vector<int> m_change;
+    std::vector<int> m_changeBefore;
+    int m_framesMeasured = 0;
+    int m_squaresWide = 0;
+    std::vector<uint8_t> m_noisy; // per square, as the frames so far found it
     PicturePool m_pool;
 };

@@ -162,6 +162,34 @@ private slots:
         QVERIFY2(laterBytes < firstBytes / 10, qPrintable(QString("%1 after %2").arg(laterBytes).arg(firstBytes)));
     }
 
+    // Under heavy sensor noise over the whole picture, what the viewer sees is sent again
+    // rather than left stale, once the noise has lasted two frames: it stays near each
+    // frame's own source, where the busy picture's tolerance alone kept 8 levels apart.
+    void heavyNoiseIsSentAgain()
+    {
+        constexpr int kNoise = 24;
+        constexpr int kMostApart = 4; // levels on average
+        QRandomGenerator random(11);
+        GifDecoder decoder;
+        Frame previous;
+        for (int i = 0; i < 8; ++i) {
+            Frame source = sourceFrame(i, kNoise, 0, random);
+            Frame frame = settled(source.get());
+            QVERIFY(frame);
+            std::vector<uint8_t> packet;
+            QVERIFY(encode(frame.get(), previous.get(), packet));
+            const QByteArray shown = decoder.shown(packet.data(), int(packet.size()));
+            QCOMPARE(shown.size(), kWidth * kHeight * 4);
+            long apart = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    apart += std::abs(greyAt(shown, x, y) - source->data[0][y * source->linesize[0] + x * 4]);
+            QVERIFY2(i < 3 || apart < kMostApart * kWidth * kHeight,
+                     qPrintable(QString("frame %1: %2 levels apart").arg(i).arg(double(apart) / (kWidth * kHeight))));
+            previous = std::move(frame);
+        }
+    }
+
     // Where the palette changes, a still background keeps what the viewer shows: it is not
     // sent again (the frames cost little beyond their colour tables), and it does not jump
     // to the new palette's colours and dither.
