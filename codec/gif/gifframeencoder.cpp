@@ -103,7 +103,7 @@ const uint8_t *allowedRowOf(const AVFrame *frame, int y)
 }
 
 // The area's rows, as fillRow(y, row, choices) gives them with each pixel's other
-// choices, compressed and in blocks of up to 255 bytes, each after its length.
+// choices (all of them set), compressed and in blocks of up to 255 bytes, each after its length.
 template <typename FillRow>
 void putPixels(std::vector<uint8_t> &out, const Area &area, FillRow fillRow)
 {
@@ -113,8 +113,6 @@ void putPixels(std::vector<uint8_t> &out, const Area &area, FillRow fillRow)
     std::vector<uint8_t> row(static_cast<size_t>(area.width));
     std::vector<LzwWriter::Choices> choices(row.size());
     for (int y = area.y; y < area.y + area.height; ++y) {
-        for (LzwWriter::Choices &pixel : choices)
-            pixel.count = 0;
         fillRow(y, row.data(), choices.data());
         lzw.add(row.data(), choices.data(), area.width);
     }
@@ -152,6 +150,7 @@ void putFirstImage(std::vector<uint8_t> &out, const AVFrame *frame, int transpar
         const uint8_t *allowed = allowedRowOf(frame, y);
         for (int x = 0; x < area.width; ++x) {
             row[x] = entryOf[in[x]];
+            choices[x].count = 0;
             if (allowed)
                 near.addChoices(in[x], allowed[x], entryOf, choices[x]);
         }
@@ -228,15 +227,19 @@ void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownCo
         return entries;
     }();
     const NearEntries near(paletteOf(frame));
+    const bool samePalette = changes.samePalette;
     putPixels(out, area, [&](int y, uint8_t *row, LzwWriter::Choices *choices) {
         const uint8_t *in = rowOf(frame, y) + area.x;
+        const uint8_t *before = rowOf(changes.previous, y) + area.x;
         const uint8_t *allowed = allowedRowOf(frame, y);
         for (int x = 0; x < area.width; ++x) {
-            if (!changes.at(area.x + x, y)) {
+            if (samePalette ? in[x] == before[x] : in[x] == transparent) {
                 row[x] = uint8_t(transparent);
-                choices[x].values[choices[x].count++] = in[x];
+                choices[x].count = 1;
+                choices[x].values[0] = in[x];
             } else {
                 row[x] = in[x];
+                choices[x].count = 0;
                 if (allowed)
                     near.addChoices(in[x], allowed[area.x + x], same.data(), choices[x]);
             }

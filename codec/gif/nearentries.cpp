@@ -89,9 +89,10 @@ uint8_t NearEntries::allowed(uint8_t entry, const uint8_t *bgr, int tolerance, b
 void NearEntries::addChoices(uint8_t entry, uint8_t allowed, const uint8_t *renumber,
                              LzwWriter::Choices &choices) const
 {
-    for (int k = 0; k < m_count[entry] && choices.count < LzwWriter::kMostChoices; ++k)
-        if (allowed >> k & 1)
-            choices.values[choices.count++] = renumber[m_near[entry][size_t(k)]];
+    // Mostly none is allowed: only the bits set are visited.
+    for (unsigned bits = allowed & ((1u << m_count[entry]) - 1); bits && choices.count < LzwWriter::kMostChoices;
+         bits &= bits - 1)
+        choices.values[choices.count++] = renumber[m_near[entry][size_t(__builtin_ctz(bits))]];
 }
 
 const uint8_t *NearEntries::allowedOf(const AVFrame *pal8)
