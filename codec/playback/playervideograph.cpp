@@ -1,9 +1,9 @@
 #include "playback/playervideograph.h"
 
 #include "pass/colourchain.h"
-#include "playback/colourlookup.h"
 #include "pass/framechains.h"
 #include "pass/framefilter.h"
+#include "playback/colourlookup.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>

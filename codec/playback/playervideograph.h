@@ -28,8 +28,8 @@ struct SubtitleChoice
 // the decoder gives anything else, then the subtitles. Every filter is made and set
 // through the API, so paths with any character work. Pictures of wider colours or HDR
 // are turned and shown in sRGB first, by the outputs' own colour steps, and reach the
-// view as BGRA; or, with lookups, pass in their own matrix and range carrying a
-// ColourLookup, for a view that converts them on the GPU.
+// view as BGRA; or, with lookups and where a ColourLookup carries their steps, pass in
+// their own matrix and range carrying it, for a view that converts them on the GPU.
 class PlayerVideoGraph
 {
 public:
