@@ -112,6 +112,10 @@ private slots:
         QVERIFY(!reference.isEmpty());
         const double difference = meanDifference(shown, reference);
         QVERIFY2(difference <= 1.0, qPrintable(QString::number(difference)));
+        // A screenshot holds the colours the view shows.
+        QVERIFY(panel.engine->Screenshots(m_dir.filePath("wide.png")));
+        const double saved = meanDifference(QImage(m_dir.filePath("wide.png"), "PNG"), reference);
+        QVERIFY2(saved <= 1.0, qPrintable(QString::number(saved)));
     }
 
     void realTracks()
