@@ -2,8 +2,8 @@
 
 #include "playerlog.h"
 
-#include <QOpenGLContext>
 #include <QGenericMatrix>
+#include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
 
 #include <atomic>
@@ -58,9 +58,10 @@ void main()
 }
 )";
 
-// The movie's own R'G'B' from its matrix (chroma sited left, as the steps read it), their light from the curve, that light in
-// BT.709's primaries, then clipped and encoded for BT.1886's display gamma of 2.4, as the
-// steps encode BT.709 for the outputs. Desktop GLSL only: GLES 2 has no float textures.
+// The movie's own R'G'B' from its matrix (chroma sited left, as the steps read it), their
+// light from the curve, that light in BT.709's primaries, then clipped and encoded for
+// BT.1886's display gamma of 2.4, as the steps encode BT.709 for the outputs. Desktop
+// GLSL only: GLES 2 has no float textures.
 const char *const kLookupShader = R"(
 varying vec2 tc;
 uniform sampler2D SamplerY;
@@ -117,10 +118,12 @@ void NSOpenGLVideoView::setForceShaderFailure(bool on)
 bool NSOpenGLVideoView::canDrawColourLookups(QOpenGLContext &context)
 {
     // One-channel float textures: desktop OpenGL 3.0, or these extensions before it.
-    const bool floatTextures = context.format().version() >= qMakePair(3, 0)
-                               || (context.hasExtension("GL_ARB_texture_float") && context.hasExtension("GL_ARB_texture_rg"));
+    const bool floatTextures =
+        context.format().version() >= qMakePair(3, 0)
+        || (context.hasExtension("GL_ARB_texture_float") && context.hasExtension("GL_ARB_texture_rg"));
     QOpenGLShaderProgram program;
-    return !context.isOpenGLES() && floatTextures && program.addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader)
+    return !context.isOpenGLES() && floatTextures
+           && program.addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader)
            && program.addShaderFromSourceCode(QOpenGLShader::Fragment, kLookupShader) && program.link();
 }
 

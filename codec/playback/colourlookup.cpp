@@ -158,10 +158,11 @@ FramePtr probePicture(const VideoParams &source)
     const int curvePoints = ColourLookup::kCurvePoints;
     for (int index = 0; index < picture->width * picture->height; ++index)
         for (int c = 0; c < 3; ++c)
-            sampleOf(picture.get(), index, c) = index < curvePoints           ? curveValue(index)
-                                                : index < curvePoints + kUnits ? (index - curvePoints == c ? 1.0f : 0.0f)
-                                                : index < kProbeColours        ? kProbes[index - curvePoints - kUnits][c]
-                                                                               : 0.0f;
+            sampleOf(picture.get(), index, c) =
+                index < curvePoints            ? curveValue(index)
+                : index < curvePoints + kUnits ? (index - curvePoints == c ? 1.0f : 0.0f)
+                : index < kProbeColours        ? kProbes[index - curvePoints - kUnits][c]
+                                               : 0.0f;
     return picture;
 }
 

@@ -320,7 +320,8 @@ void PlayerTest::wideColoursShowInSrgb()
     QCOMPARE(frame.format, int(viewConverts ? MMC_PIX_YUV420P : MMC_PIX_BGRA));
     if (viewConverts)
         return;
-    const QByteArray reference = TestMedia::firstFrameRgb(path, frame.width, frame.height, TestMedia::managedToSrgb(kind));
+    const QByteArray reference =
+        TestMedia::firstFrameRgb(path, frame.width, frame.height, TestMedia::managedToSrgb(kind));
     QVERIFY(!reference.isEmpty());
     const double difference = meanPackedDifference(frame, reference);
     QVERIFY2(difference <= 1.0, qPrintable(QString::number(difference)));
