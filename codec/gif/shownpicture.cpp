@@ -29,14 +29,17 @@ constexpr int kLeastTolerance = 3;
 // quarter of the picture is: a busy subject or a flickering pattern over part of a calm
 // picture is content. Noisy squares keep the shown colours within kNoisyTolerance at
 // most (and near entries stray further, see NearEntries). On the bench's movies at full
-// size, heavy noise went from 0.60 to 0.73 SSIM for 87 % more bytes (landscape) and from
+// size, heavy noise went from 0.60 to 0.73 SSIM for 88 % more bytes (landscape) and from
 // 0.56 to 0.60 for 8 % more (dark); a tolerance of 8 rather than 10 cost landscape 4 %
 // more bytes for 0.009 SSIM, 12 lost 0.014 SSIM. The phone-like, noisy still and P3
 // movies have 2-5 % of such squares, and are unchanged.
-constexpr int kNoisyChange = 10;
+constexpr int kNoisyChange = 9;
 constexpr int kBusyTolerance = 16;
 constexpr int kNoisyTolerance = 10;
 constexpr int kMeasuresForNoise = 2;
+// The changes are measured on every other row: noise needs no more. Measuring 30
+// full-size frames took 0.14 CPU s on every row (3 % of a GIF's), 0.06 on every other.
+constexpr int kMeasuredRowStep = 2;
 
 // Rows a thread settles at a time, and the threads that settle a frame.
 constexpr int kBandRows = 32;
@@ -113,6 +116,17 @@ void changeRow(const uint8_t *__restrict bgra, uint32_t *__restrict before, uint
     std::memcpy(before, bgra, size_t(width) * 4);
 }
 
+// Adds the changes of a row's pixels to their squares' sums.
+void sumSquares(const uint8_t *changes, int *squares, int width)
+{
+    const int whole = width / SourceColours::kBlock;
+    for (int i = 0; i < whole; ++i)
+        for (int k = 0; k < SourceColours::kBlock; ++k)
+            squares[i] += changes[i * SourceColours::kBlock + k];
+    for (int x = whole * SourceColours::kBlock; x < width; ++x)
+        squares[whole] += changes[x];
+}
+
 } // namespace
 
 ShownPicture::ShownPicture() : m_shown(av_frame_alloc()) {}
@@ -166,7 +180,7 @@ bool ShownPicture::settleRows(AVFrame *pal8, const SourceColours::View &colours,
 
 void ShownPicture::startChanges(const AVFrame *pal8)
 {
-    const size_t pixels = size_t(pal8->width) * size_t(pal8->height);
+    const size_t pixels = size_t(pal8->width) * size_t((pal8->height + kMeasuredRowStep - 1) / kMeasuredRowStep);
     const int squaresHigh = (pal8->height + SourceColours::kBlock - 1) / SourceColours::kBlock;
     m_squaresWide = (pal8->width + SourceColours::kBlock - 1) / SourceColours::kBlock;
     const size_t squares = size_t(m_squaresWide) * size_t(squaresHigh);
@@ -181,17 +195,16 @@ void ShownPicture::startChanges(const AVFrame *pal8)
 }
 
 // Bands of rows hold whole squares.
-static_assert(kBandRows % SourceColours::kBlock == 0);
+static_assert(kBandRows % SourceColours::kBlock == 0 && SourceColours::kBlock % kMeasuredRowStep == 0);
 
 void ShownPicture::measureChanges(const AVFrame *pal8, const SourceColours::View &colours, int top, int bottom)
 {
     std::vector<uint8_t> changes(size_t(pal8->width));
-    for (int y = top; y < bottom; ++y) {
-        changeRow(colours.colourAt(0, y), m_before.data() + size_t(y) * size_t(pal8->width), changes.data(),
-                  pal8->width);
-        int *squares = m_change.data() + size_t(y / SourceColours::kBlock) * size_t(m_squaresWide);
-        for (int x = 0; x < pal8->width; ++x)
-            squares[x / SourceColours::kBlock] += changes[size_t(x)];
+    for (int y = top; y < bottom; y += kMeasuredRowStep) {
+        changeRow(colours.colourAt(0, y), m_before.data() + size_t(y / kMeasuredRowStep) * size_t(pal8->width),
+                  changes.data(), pal8->width);
+        sumSquares(changes.data(), m_change.data() + size_t(y / SourceColours::kBlock) * size_t(m_squaresWide),
+                   pal8->width);
     }
 }
 
@@ -199,7 +212,7 @@ void ShownPicture::measureChanges(const AVFrame *pal8, const SourceColours::View
 void ShownPicture::markNoisy(const SourceColours::View &colours)
 {
     m_framesMeasured = std::min(m_framesMeasured + 1, kMeasuresForNoise);
-    const int least = kNoisyChange * SourceColours::kBlock * SourceColours::kBlock;
+    const int least = kNoisyChange * SourceColours::kBlock * SourceColours::kBlock / kMeasuredRowStep;
     size_t noisy = 0;
     for (size_t i = 0; i < m_noisy.size(); ++i) {
         const int x = int(i % size_t(m_squaresWide)) * SourceColours::kBlock;

@@ -51,9 +51,9 @@ private:
     // The colour (0xAARRGGBB) of each pixel kept across a palette change, for as long as it is.
     std::vector<uint32_t> m_keptColours;
     std::optional<NearEntries> m_near;
-    // How the source changes from frame to frame: the colours of the frame before (BGRA),
-    // and per square the sums of its pixels' changes into this frame and into the one
-    // before, for frames of one size so far.
+    // How the source changes from frame to frame: the colours of the frame before (BGRA)
+    // on the rows measured, and per square the sums of their pixels' changes into this
+    // frame and into the one before, for frames of one size so far.
     std::vector<uint32_t> m_before;
     std::vector<int> m_change;
     std::vector<int> m_changeBefore;
