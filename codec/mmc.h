@@ -349,10 +349,10 @@ int MMC_PlayerSetInterval(MMC_Handle player, uint64_t interval);
 /* 0..200, 100 = unity. */
 int MMC_PlayerSetVolume(MMC_Handle player, int volume);
 int MMC_PlayerSetFrameCallback(MMC_Handle player, MMC_FrameFn callback, void *ctx);
-/* On: frames of wide-colour movies come as MMC_PIX_YUV420P in the movie's own matrix and
- * range with an MMC_ColourLookup, for a caller that converts on the GPU; off (the
- * default), and for HDR movies, whose tone mapping no lookup carries: converted to sRGB
- * here, as MMC_PIX_BGRA. Counts from the next open. */
+/* On: frames of 8-bit 4:2:0 wide-colour movies come as MMC_PIX_YUV420P in the movie's own
+ * matrix and range with an MMC_ColourLookup, for a caller that converts on the GPU; off
+ * (the default), and for deeper or HDR movies (no lookup carries tone mapping): converted
+ * to sRGB here, as MMC_PIX_BGRA. Counts from the next open. */
 int MMC_PlayerSetColourLookups(MMC_Handle player, int on);
 int MMC_PlayerPlay(MMC_Handle player);
 int MMC_PlayerPause(MMC_Handle player);

@@ -85,25 +85,21 @@ bool PlayerVideoGraph::build(const VideoParams &input, int rotation, const std::
     av_buffer_unref(&m_lookup);
     const std::string colours = ColourChain::toSrgb(input);
     if (colours.empty())
-        return buildGraph(input, rotation, mediaPath, subtitles,
-                          needsConversion(input, matrix, range) ? "in_color_matrix=auto:out_color_matrix=bt601:"
-                                                                  "in_range=auto:out_range=tv"
-                                                                : nullptr);
-    // Pictures with a lookup keep their matrix and range, which it converts from.
-    if (lookups && (m_lookup = ColourLookup::make(input)))
-        return buildGraph(input, rotation, mediaPath, subtitles,
-                          input.format == AV_PIX_FMT_YUV420P ? nullptr
-                          : range == AVCOL_RANGE_JPEG        ? "out_range=full"
-                                                             : "out_range=tv");
+        return buildGraph(input, rotation, mediaPath, subtitles, needsConversion(input, matrix, range));
+    // Pictures with a lookup pass as they are, in their own matrix and range. Only 8-bit
+    // ones: near black, a channel of a saturated colour magnifies the error of 10-bit
+    // samples rounded to 8 some twentyfold (3.4 levels mean on a BT.2020 test picture).
+    if (lookups && input.format == AV_PIX_FMT_YUV420P && (m_lookup = ColourLookup::make(input)))
+        return buildGraph(input, rotation, mediaPath, subtitles, false);
     // One thread, as the pass's workers run the steps: the decoder already takes the others.
     m_colours = std::make_unique<FrameFilter>(1);
     return m_colours->build(input, FrameChains::chained(FrameFilter::rotationChain(rotation), colours),
                             AV_PIX_FMT_GBRP)
-           && buildGraph(convertedParams(input, rotation), 0, mediaPath, subtitles, nullptr);
+           && buildGraph(convertedParams(input, rotation), 0, mediaPath, subtitles, false);
 }
 
 bool PlayerVideoGraph::buildGraph(const VideoParams &input, int rotation, const std::string &mediaPath,
-                                  const SubtitleChoice &subtitles, const char *scaling)
+                                  const SubtitleChoice &subtitles, bool toBt601)
 {
     avfilter_graph_free(&m_graph);
     m_source = m_sink = nullptr;
@@ -125,8 +121,9 @@ bool PlayerVideoGraph::buildGraph(const VideoParams &input, int rotation, const 
         ok = chain(last, add("transpose", rotation == 90 ? "dir=clock" : "dir=cclock"));
     else if (rotation == 180)
         ok = chain(last, add("hflip", nullptr)) && chain(last, add("vflip", nullptr));
-    if (ok && scaling)
-        ok = chain(last, add("scale", scaling)) && chain(last, add("format", "pix_fmts=yuv420p"));
+    if (ok && toBt601)
+        ok = chain(last, add("scale", "in_color_matrix=auto:out_color_matrix=bt601:in_range=auto:out_range=tv"))
+             && chain(last, add("format", "pix_fmts=yuv420p"));
     ok = ok && addSubtitles(last, mediaPath, subtitles);
     m_sink = ok ? avfilter_graph_alloc_filter(m_graph, avfilter_get_by_name("buffersink"), "out") : nullptr;
     const enum AVPixelFormat formats[] = {input.format == AV_PIX_FMT_BGRA ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P,

@@ -47,10 +47,9 @@ public:
     AVRational outputTimeBase() const;
 
 private:
-    // scaling: the scale filter's options that take pictures to the view's 4:2:0, or null
-    // where they need none.
+    // toBt601: converts the pictures to the view's limited-range BT.601 4:2:0.
     bool buildGraph(const VideoParams &input, int rotation, const std::string &mediaPath,
-                    const SubtitleChoice &subtitles, const char *scaling);
+                    const SubtitleChoice &subtitles, bool toBt601);
     // The frame in sRGB, packed as BGRA; null on failure.
     FramePtr inSrgb(const AVFrame *frame);
     AVFilterContext *add(const char *filter, const char *options);

@@ -146,7 +146,7 @@ QString mediaOf(MediaCache &media, const QString &kind)
     if (kind == "mjpeg")
         return media.clip("mjpeg.mkv", "smptebars=size=320x240:rate=30:duration=1",
                           {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "2"});
-    if (kind == "p3" || kind == "hlg")
+    if (kind == "p3" || kind == "bt2020" || kind == "hlg")
         return media.wideColours(kind);
     if (kind == "bt709")
         return media.clip("bt709.mkv", "smptebars=size=320x240:rate=30:duration=1",
@@ -302,6 +302,7 @@ void PlayerTest::wideColoursShowInSrgb_data()
     QTest::newRow("P3") << "p3" << false << false;
     QTest::newRow("HLG") << "hlg" << false << false;
     QTest::newRow("P3 left to the view") << "p3" << true << true;
+    QTest::newRow("10-bit BT.2020 converted here all the same") << "bt2020" << true << false;
     QTest::newRow("HLG tone mapped here all the same") << "hlg" << true << false;
 }
 

@@ -87,6 +87,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("P3") << "p3";
+        QTest::newRow("10-bit BT.2020") << "bt2020";
         QTest::newRow("HLG") << "hlg";
     }
 
@@ -103,7 +104,7 @@ private slots:
         panel.engine->ProgressValueChange(0);
         QTRY_VERIFY_WITH_TIMEOUT(uploaded(panel) > 0, 5000 * kPatience);
 #ifdef PLAYER_TEST_GL
-        // P3 takes the OpenGL view's own conversion, HLG the player's.
+        // 8-bit SDR wide colours take the OpenGL view's own conversion, the others the player's.
         QVERIFY(QVideoShowWidget::drawsColourLookups());
 #endif
         const QImage shown = viewOf(panel)->widget()->grab().toImage();

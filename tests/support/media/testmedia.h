@@ -68,7 +68,7 @@ public:
                                const QStringList &encoding, double audioSeconds = 0);
 
     // A 320x240 test picture tagged as wide-colour and HDR movies are: kind "p3" is in
-    // Display P3 as phones tag it, "hlg" in 10-bit BT.2020 HLG.
+    // Display P3 as phones tag it, "bt2020" in 10-bit BT.2020 SDR, "hlg" in 10-bit BT.2020 HLG.
     static QString wideColourClip(const QString &folder, const QString &kind);
     // The filters that take that kind of picture to sRGB as the outputs do.
     static QString managedToSrgb(const QString &kind);
