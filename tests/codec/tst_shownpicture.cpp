@@ -76,9 +76,11 @@ Frame coarsePalette()
     return palette;
 }
 
-// A still background of greys, noisy by up to `noise` levels a frame and `lighter` levels
-// lighter, with a bright square crossing it when `subjectStep` is not zero.
-Frame sourceFrame(int index, int noise, int subjectStep, QRandomGenerator &random, int lighter = 0)
+// A still background of greys, noisy by up to `noise` levels a frame left of `noisyWidth`
+// and `lighter` levels lighter, with a bright square crossing it when `subjectStep` is not
+// zero.
+Frame sourceFrame(int index, int noise, int subjectStep, QRandomGenerator &random, int lighter = 0,
+                  int noisyWidth = kWidth)
 {
     Frame frame = bgraFrame(kWidth, kHeight);
     const int subjectLeft = subjectStep ? index * subjectStep : -kSide;
@@ -86,7 +88,7 @@ Frame sourceFrame(int index, int noise, int subjectStep, QRandomGenerator &rando
         for (int x = 0; x < kWidth; ++x) {
             const bool subject = x >= subjectLeft && x < subjectLeft + kSide && y >= 40 && y < 40 + kSide;
             const int background = 60 + x / 4 + lighter;
-            const int grain = noise ? int(random.bounded(2 * noise + 1)) - noise : 0;
+            const int grain = noise && x < noisyWidth ? int(random.bounded(2 * noise + 1)) - noise : 0;
             setGrey(frame.get(), x, y, (subject ? 220 : background) + grain);
         }
     return frame;
@@ -162,18 +164,29 @@ private slots:
         QVERIFY2(laterBytes < firstBytes / 10, qPrintable(QString("%1 after %2").arg(laterBytes).arg(firstBytes)));
     }
 
-    // Under heavy sensor noise over the whole picture, what the viewer sees is sent again
+    // Under heavy sensor noise over much of the picture, what the viewer sees is sent again
     // rather than left stale, once the noise has lasted two frames: it stays near each
-    // frame's own source, where the busy picture's tolerance alone kept 8 levels apart.
+    // frame's own source, where the busy picture's tolerance alone kept 8 levels apart. Over
+    // a small part of a calm picture the same change is content (a busy subject) and keeps
+    // the busy tolerance, costing few bytes.
+    void heavyNoiseIsSentAgain_data()
+    {
+        QTest::addColumn<int>("noisyWidth");
+        QTest::addColumn<bool>("sentAgain");
+        QTest::newRow("over the whole picture") << kWidth << true;
+        QTest::newRow("over a fifth of it") << kWidth / 5 << false;
+    }
     void heavyNoiseIsSentAgain()
     {
+        QFETCH(int, noisyWidth);
+        QFETCH(bool, sentAgain);
         constexpr int kNoise = 24;
-        constexpr int kMostApart = 4; // levels on average
+        constexpr int kApart = 4; // levels on average, more when left stale
         QRandomGenerator random(11);
         GifDecoder decoder;
         Frame previous;
         for (int i = 0; i < 8; ++i) {
-            Frame source = sourceFrame(i, kNoise, 0, random);
+            Frame source = sourceFrame(i, kNoise, 0, random, 0, noisyWidth);
             Frame frame = settled(source.get());
             QVERIFY(frame);
             std::vector<uint8_t> packet;
@@ -182,10 +195,11 @@ private slots:
             QCOMPARE(shown.size(), kWidth * kHeight * 4);
             long apart = 0;
             for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x)
+                for (int x = 0; x < noisyWidth; ++x)
                     apart += std::abs(greyAt(shown, x, y) - source->data[0][y * source->linesize[0] + x * 4]);
-            QVERIFY2(i < 3 || apart < kMostApart * kWidth * kHeight,
-                     qPrintable(QString("frame %1: %2 levels apart").arg(i).arg(double(apart) / (kWidth * kHeight))));
+            const double mean = double(apart) / (noisyWidth * kHeight);
+            QVERIFY2(i < 3 || (mean < kApart) == sentAgain,
+                     qPrintable(QString("frame %1: %2 levels apart").arg(i).arg(mean)));
             previous = std::move(frame);
         }
     }
