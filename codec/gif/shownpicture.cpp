@@ -154,9 +154,8 @@ bool ShownPicture::settleRows(AVFrame *pal8, const SourceColours::View &colours,
     const uint32_t *palette = paletteOf(pal8);
     if (!m_near || !m_near->madeFrom(palette))
         m_near.emplace(palette);
-    // Pixels take the kept entry only where a palette changes; the colours they keep are
-    // read either way.
-    if (follows)
+    // Pixels take the kept entry only where a palette changes.
+    if (follows && !m_samePalette)
         m_keptColours.resize(size_t(pal8->width) * size_t(pal8->height));
     AVBufferRef *allowed = m_pool.take(size_t(pal8->width) * size_t(pal8->height));
     if (!allowed)
@@ -235,6 +234,9 @@ void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours,
     const PaletteChange change{m_samePalette, follows ? GifFrameEncoder::transparentEntry(shownPalette) : -1, m_kept};
     std::vector<uint8_t> tolerances(size_t(pal8->width));
     std::vector<uint8_t> noisy(size_t(pal8->width));
+    // Until a palette changes no pixel shows a kept colour, and none is kept: the row reads
+    // and writes a stand-in.
+    std::vector<uint32_t> noneKept(m_keptColours.empty() ? size_t(pal8->width) : 0);
     for (int y = top; y < bottom; ++y) {
         if (y == top || y % SourceColours::kBlock == 0)
             for (int x = 0; x < pal8->width; ++x) {
@@ -247,7 +249,8 @@ void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours,
         uint8_t *bits = allowed + ptrdiff_t(y) * pal8->width;
         if (follows)
             keepRow(paletteOf(pal8), shownPalette, change, out, shown, colours.colourAt(0, y), tolerances.data(),
-                    m_keptColours.data() + size_t(y) * size_t(pal8->width), pal8->width);
+                    noneKept.empty() ? m_keptColours.data() + size_t(y) * size_t(pal8->width) : noneKept.data(),
+                    pal8->width);
         allowRow(*m_near, change, out, shown, colours.colourAt(0, y), tolerances.data(), noisy.data(), bits,
                  pal8->width);
     }
