@@ -20,7 +20,7 @@ extern "C" {
 namespace {
 
 constexpr int kWidth = 128;
-constexpr int kHeight = 96;
+constexpr int kHeight = 100; // not a whole number of the bands that settle side by side
 constexpr int kSide = 16; // of the moving subject
 constexpr size_t kColourTableBytes = 256 * 3;
 
