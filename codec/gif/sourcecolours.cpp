@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <numeric>
 
 #include "pass/widerwhereallowed.h"
@@ -116,7 +117,8 @@ SourceColours::View::View(const AVFrame *pal8)
 void SourceColours::measureTolerances(const AVFrame *bgra, uint8_t *tolerances)
 {
     // The lumas of a band of squares and a row either side, each luma worked out once
-    // for the five times it is read, each row with its end pixels repeated once outside.
+    // for the five times it is read and the two bands it may border, each row with its
+    // end pixels repeated once outside.
     // Rows are walked whole, pixel after pixel, for the compiler to take many at once.
     const int width = bgra->width;
     const int height = bgra->height;
@@ -127,7 +129,9 @@ void SourceColours::measureTolerances(const AVFrame *bgra, uint8_t *tolerances)
     const auto lumaRowAt = [&](int band) { return m_lumas.data() + size_t(band) * stride + 1; };
     for (int top = 0; top < height; top += kBlock) {
         const int bottom = std::min(height, top + kBlock);
-        for (int y = top - 1; y <= bottom; ++y) {
+        if (top > 0)
+            std::memmove(m_lumas.data(), m_lumas.data() + size_t(kBlock) * stride, 2 * stride);
+        for (int y = top > 0 ? top + 1 : top - 1; y <= bottom; ++y) {
             uint8_t *out = lumaRowAt(y - top + 1);
             lumaRow(bgra->data[0] + ptrdiff_t(std::clamp(y, 0, height - 1)) * bgra->linesize[0], out, width);
             out[-1] = out[0];
