@@ -41,13 +41,15 @@ typedef struct MMC_Capture {
 /* Receives one encoded still; returns how many bytes it stored. A count below size
  * makes the conversion fail. */
 typedef unsigned (*MMC_ImageWriteFn)(void *ctx, const unsigned char *data, unsigned size);
-/* The colours of a player frame that the caller converts itself: with samples scaled to
- * 0..1, R' = toRgb[0..2] . (Y', Cb, Cr) + toRgb[3], G' and B' likewise from toRgb[4..7]
+/* The colours of a player frame that the caller converts itself. Its planes hold samples
+ * of sampleBytes bytes (1, or 2 little-endian); scaled as a texture reads them (code / 255,
+ * or code / 65535), R' = toRgb[0..2] . (Y', Cb, Cr) + toRgb[3], G' and B' likewise from toRgb[4..7]
  * and toRgb[8..11], gives the movie's own R'G'B' (chroma sited left). curve takes each
  * of them to light, at curvePoints values evenly spaced from curveFrom to curveTo;
  * toBt709 (row-major) takes that light into BT.709's primaries. Clipped to 0..1 and
  * raised to 1 / 2.4 it is what the outputs write. serial changes with the lookup. */
 typedef struct MMC_ColourLookup {
+    int sampleBytes;
     float toRgb[12];
     int curvePoints;
     const float *curve;
@@ -349,9 +351,9 @@ int MMC_PlayerSetInterval(MMC_Handle player, uint64_t interval);
 /* 0..200, 100 = unity. */
 int MMC_PlayerSetVolume(MMC_Handle player, int volume);
 int MMC_PlayerSetFrameCallback(MMC_Handle player, MMC_FrameFn callback, void *ctx);
-/* On: frames of 8-bit 4:2:0 wide-colour movies come as MMC_PIX_YUV420P in the movie's own
- * matrix and range with an MMC_ColourLookup, for a caller that converts on the GPU; off
- * (the default), and for deeper or HDR movies (no lookup carries tone mapping): converted
+/* On: frames of 8- and 10-bit 4:2:0 wide-colour movies come as MMC_PIX_YUV420P in the
+ * movie's own matrix and range with an MMC_ColourLookup, for a caller that converts on the
+ * GPU; off (the default), and for HDR movies (no lookup carries tone mapping): converted
  * to sRGB here, as MMC_PIX_BGRA. Counts from the next open. */
 int MMC_PlayerSetColourLookups(MMC_Handle player, int on);
 int MMC_PlayerPlay(MMC_Handle player);
@@ -382,7 +384,7 @@ int MMC_PlayerLoadSubtitleFile(MMC_Handle player, const char *path);
 
 /* ---- Player frames -------------------------------------------------------------- */
 /* MMC_PIX_YUV420P (three planes; limited-range BT.601 unless the frame has an
- * MMC_ColourLookup) or MMC_PIX_BGRA. */
+ * MMC_ColourLookup, which also gives the samples' size) or MMC_PIX_BGRA. */
 int MMC_FrameGetPixelFormat(void *frame);
 /* NULL where the frame is in sRGB (limited-range BT.601 where planar); valid as the frame. */
 const MMC_ColourLookup *MMC_FrameGetColourLookup(void *frame);

@@ -266,21 +266,54 @@ bool NSOpenGLVideoView::EnsureProgram(QOpenGLShaderProgram *&program, const char
     return true;
 }
 
-void NSOpenGLVideoView::AllocatePlanes(const PlanarFrame &frame)
+namespace {
+
+// Texture formats of a plane: bytes as luminance (also GLES 2), two-byte samples as
+// 16-bit red (desktop OpenGL 3, as the lookups need anyway).
+struct PlaneFormat
 {
-    m_layout = PlanarTextureLayout(frame.width, frame.height, frame.strides);
-    m_frameSize = QSize(frame.width, frame.height);
-    // Black in limited range until the first upload covers it.
-    std::vector<char> fill(size_t(m_layout.width) * m_layout.height, 16);
+    GLint internal;
+    GLenum format;
+    GLenum type;
+};
+
+PlaneFormat planeFormat(int sampleBytes)
+{
+    return sampleBytes == 2 ? PlaneFormat{GL_R16, GL_RED, GL_UNSIGNED_SHORT}
+                            : PlaneFormat{GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE};
+}
+
+// Black in limited range until the first upload covers it; 16-bit planes hold ten bits.
+template <class Sample> void AllocateSamples(QOpenGLFunctions &gl, const TextureLayout &layout, int sampleBytes)
+{
+    const int shift = sizeof(Sample) == 2 ? 2 : 0;
+    std::vector<Sample> fill(size_t(layout.width) * layout.height, Sample(16 << shift));
+    const PlaneFormat plane = planeFormat(sampleBytes);
     for (int i = 0; i < 3; ++i) {
         if (i == 1)
-            std::fill(fill.begin(), fill.begin() + fill.size() / 4, 128);
+            std::fill(fill.begin(), fill.begin() + fill.size() / 4, Sample(128 << shift));
         const int divisor = i == 0 ? 1 : 2;
+        gl.glActiveTexture(GL_TEXTURE0 + i); // each unit holds its plane's texture
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, plane.internal, layout.width / divisor, layout.height / divisor, 0,
+                        plane.format, plane.type, fill.data());
+    }
+}
+
+} // namespace
+
+void NSOpenGLVideoView::AllocatePlanes(const PlanarFrame &frame, const int *texels)
+{
+    m_layout = PlanarTextureLayout(frame.width, frame.height, texels);
+    m_frameSize = QSize(frame.width, frame.height);
+    m_sampleBytes = frame.sampleBytes;
+    for (int i = 0; i < 3; ++i) {
         glActiveTexture(GL_TEXTURE0 + i);
         glBindTexture(GL_TEXTURE_2D, m_planeTextures[i]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, m_layout.width / divisor, m_layout.height / divisor, 0,
-                     GL_LUMINANCE, GL_UNSIGNED_BYTE, fill.data());
     }
+    if (m_sampleBytes == 2)
+        AllocateSamples<uint16_t>(*this, m_layout, m_sampleBytes);
+    else
+        AllocateSamples<uint8_t>(*this, m_layout, m_sampleBytes);
 }
 
 void NSOpenGLVideoView::UploadPlanar(const PlanarFrame &frame)
@@ -298,13 +331,18 @@ void NSOpenGLVideoView::UploadPlanar(const PlanarFrame &frame)
     if (!m_planeTextures[0])
         for (GLuint &texture : m_planeTextures)
             texture = MakeTexture();
-    if (PlanarNeedsRealloc(m_frameSize, m_layout, frame.width, frame.height, frame.strides))
-        AllocatePlanes(frame);
+    int texels[3];
+    for (int i = 0; i < 3; ++i)
+        texels[i] = frame.strides[i] / frame.sampleBytes;
+    if (frame.sampleBytes != m_sampleBytes
+        || PlanarNeedsRealloc(m_frameSize, m_layout, frame.width, frame.height, texels))
+        AllocatePlanes(frame, texels);
+    const PlaneFormat plane = planeFormat(frame.sampleBytes);
     for (int i = 0; i < 3; ++i) {
         glActiveTexture(GL_TEXTURE0 + i);
         glBindTexture(GL_TEXTURE_2D, m_planeTextures[i]);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.strides[i], i == 0 ? frame.evenHeight : frame.evenHeight / 2,
-                        GL_LUMINANCE, GL_UNSIGNED_BYTE, frame.planes[i].constData());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texels[i], i == 0 ? frame.evenHeight : frame.evenHeight / 2,
+                        plane.format, plane.type, frame.planes[i].constData());
     }
 }
 

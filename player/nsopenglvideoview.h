@@ -48,7 +48,7 @@ private:
     void UploadPlanar(const VideoFrameCore::PlanarFrame &frame);
     void ClearFrame();
     bool EnsureProgram(QOpenGLShaderProgram *&program, const char *fragment);
-    void AllocatePlanes(const VideoFrameCore::PlanarFrame &frame);
+    void AllocatePlanes(const VideoFrameCore::PlanarFrame &frame, const int *texels);
     void UploadColourTable(const VideoFrameCore::ColourTable &table);
     void BindColourTable(QOpenGLShaderProgram *program);
     GLuint MakeTexture();
@@ -65,6 +65,7 @@ private:
     std::shared_ptr<const VideoFrameCore::ColourTable> m_colours;
     QSize m_frameSize;
     VideoFrameCore::TextureLayout m_layout;
+    int m_sampleBytes = 1;
     bool m_packedPath = false;
     bool m_initialized = false;
     bool m_shaderLogged = false;

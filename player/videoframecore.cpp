@@ -54,13 +54,28 @@ PackedFrame CopyPackedFrame(const unsigned char *data, int width, int height, in
     return frame;
 }
 
-PlanarFrame CopyPlanarFrame(unsigned char *const *planes, int width, int height, const int *strides)
+namespace {
+
+// Chroma samples past the picture set neutral: they would tint a linearly filtered edge.
+template <class Sample> void NeutralPast(QByteArray &plane, int stride, int rows, int width, Sample neutral)
+{
+    const int samples = stride / int(sizeof(Sample));
+    auto *line = reinterpret_cast<Sample *>(plane.data());
+    for (int y = 0; y < rows && width < samples; ++y, line += samples)
+        std::fill(line + width, line + samples, neutral);
+}
+
+} // namespace
+
+PlanarFrame CopyPlanarFrame(unsigned char *const *planes, int width, int height, const int *strides,
+                            int sampleBytes)
 {
     if (!planes)
         return {};
     auto frame = NonNullFrame<PlanarFrame>(width, height);
     frame.evenHeight = height + (height & 1);
     std::copy(strides, strides + 3, frame.strides);
+    frame.sampleBytes = sampleBytes;
 
     QByteArray &luma = frame.planes[0];
     luma.resize(strides[0] * frame.evenHeight);
@@ -72,10 +87,10 @@ PlanarFrame CopyPlanarFrame(unsigned char *const *planes, int width, int height,
     const int chromaWidth = (width + (width & 1)) / 2;
     for (int i = 1; i < 3; ++i) {
         frame.planes[i] = QByteArray(reinterpret_cast<const char *>(planes[i]), strides[i] * chromaHeight);
-        // Bytes past the picture would tint a linearly filtered edge: make them neutral.
-        char *line = frame.planes[i].data();
-        for (int y = 0; y < chromaHeight && chromaWidth < strides[i]; ++y, line += strides[i])
-            std::memset(line + chromaWidth, 128, strides[i] - chromaWidth);
+        if (sampleBytes == 2) // ten bits
+            NeutralPast<uint16_t>(frame.planes[i], strides[i], chromaHeight, chromaWidth, 512);
+        else
+            NeutralPast<uint8_t>(frame.planes[i], strides[i], chromaHeight, chromaWidth, 128);
     }
     return frame;
 }
@@ -86,6 +101,7 @@ std::shared_ptr<const ColourTable> KeepColourTable(const MMC_ColourLookup &looku
     if (kept && kept->serial == lookup.serial)
         return kept;
     auto table = std::make_shared<ColourTable>();
+    table->sampleBytes = lookup.sampleBytes;
     std::copy(std::begin(lookup.toRgb), std::end(lookup.toRgb), table->toRgb);
     table->curve.assign(lookup.curve, lookup.curve + lookup.curvePoints);
     table->curveFrom = lookup.curveFrom;

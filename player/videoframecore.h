@@ -34,6 +34,7 @@ struct PackedFrame
 // A wide-colour movie's way to sRGB (see MMC_ColourLookup), shared by its frames.
 struct ColourTable
 {
+    int sampleBytes = 1;
     float toRgb[12] = {};
     std::vector<float> curve;
     float curveFrom = 0.0f;
@@ -53,14 +54,17 @@ struct PlanarFrame
     int width = 0;
     int height = 0;
     int evenHeight = 0;
+    // In bytes, of samples of sampleBytes bytes (1, or 2 for deeper pictures).
     int strides[3] = {};
+    int sampleBytes = 1;
     QByteArray planes[3];
     // Null: limited-range BT.601 in sRGB.
     std::shared_ptr<const ColourTable> colours;
 };
 
 PackedFrame CopyPackedFrame(const unsigned char *data, int width, int height, int stride);
-PlanarFrame CopyPlanarFrame(unsigned char *const *planes, int width, int height, const int *strides);
+PlanarFrame CopyPlanarFrame(unsigned char *const *planes, int width, int height, const int *strides,
+                            int sampleBytes = 1);
 
 // Allocated texture and the share of it the frame covers.
 struct TextureLayout

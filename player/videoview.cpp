@@ -22,7 +22,7 @@ bool VideoView::showYUVImage(unsigned char **planes, int width, int height, int 
         ++m_dropped;
         return false;
     }
-    PlanarFrame frame = CopyPlanarFrame(planes, width, height, strides);
+    PlanarFrame frame = CopyPlanarFrame(planes, width, height, strides, colours ? colours->sampleBytes : 1);
     if (colours && planes)
         frame.colours = m_colours = KeepColourTable(*colours, m_colours);
     Queue(frame);

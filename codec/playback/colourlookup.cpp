@@ -11,6 +11,7 @@
 extern "C" {
 #include <libavutil/buffer.h>
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace {
@@ -78,12 +79,17 @@ bool ColourLookup::setMatrix()
     double blue = 0;
     if (!lumaWeights(m_source.matrix, red, blue))
         return false;
-    // Samples arrive as code / 255; the range says where black and neutral sit.
+    // Samples arrive as code / 255, or code / 65535 where two bytes hold them; depth and
+    // range say where black, white and neutral sit.
+    const int bits = av_pix_fmt_desc_get(m_source.format)->comp[0].depth;
+    m_view.sampleBytes = bits > 8 ? 2 : 1;
+    const double read = m_view.sampleBytes == 2 ? 65535.0 : 255.0;
+    const double step = double(1 << (bits - 8));
     const bool full = m_source.range == AVCOL_RANGE_JPEG;
-    const double lumaScale = full ? 1.0 : 255.0 / 219.0;
-    const double chromaScale = full ? 1.0 : 255.0 / 224.0;
-    const double black = full ? 0.0 : 16.0 / 255.0;
-    const double neutral = 128.0 / 255.0;
+    const double lumaScale = read / (full ? double((1 << bits) - 1) : 219.0 * step);
+    const double chromaScale = read / (full ? double((1 << bits) - 1) : 224.0 * step);
+    const double black = full ? 0.0 : 16.0 * step / read;
+    const double neutral = 128.0 * step / read;
     const double green = 1.0 - red - blue;
     // R'G'B' from Y', Cb and Cr in their own scale (Cb and Cr within +-0.5).
     const double fromYcc[3][3] = {{1.0, 0.0, 2.0 * (1.0 - red)},

@@ -86,10 +86,11 @@ bool PlayerVideoGraph::build(const VideoParams &input, int rotation, const std::
     const std::string colours = ColourChain::toSrgb(input);
     if (colours.empty())
         return buildGraph(input, rotation, mediaPath, subtitles, needsConversion(input, matrix, range));
-    // Pictures with a lookup pass as they are, in their own matrix and range. Only 8-bit
-    // ones: near black, a channel of a saturated colour magnifies the error of 10-bit
-    // samples rounded to 8 some twentyfold (3.4 levels mean on a BT.2020 test picture).
-    if (lookups && input.format == AV_PIX_FMT_YUV420P && (m_lookup = ColourLookup::make(input)))
+    // Pictures with a lookup pass as they are, in their own matrix, range and depth: near
+    // black, a channel of a saturated colour magnifies the error of 10-bit samples rounded
+    // to 8 some twentyfold (3.4 levels mean on a BT.2020 test picture).
+    if (lookups && (input.format == AV_PIX_FMT_YUV420P || input.format == AV_PIX_FMT_YUV420P10LE)
+        && (m_lookup = ColourLookup::make(input)))
         return buildGraph(input, rotation, mediaPath, subtitles, false);
     // One thread, as the pass's workers run the steps: the decoder already takes the others.
     m_colours = std::make_unique<FrameFilter>(1);
@@ -126,8 +127,8 @@ bool PlayerVideoGraph::buildGraph(const VideoParams &input, int rotation, const 
              && chain(last, add("format", "pix_fmts=yuv420p"));
     ok = ok && addSubtitles(last, mediaPath, subtitles);
     m_sink = ok ? avfilter_graph_alloc_filter(m_graph, avfilter_get_by_name("buffersink"), "out") : nullptr;
-    const enum AVPixelFormat formats[] = {input.format == AV_PIX_FMT_BGRA ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P,
-                                          AV_PIX_FMT_NONE};
+    const bool kept = input.format == AV_PIX_FMT_BGRA || (m_lookup && input.format == AV_PIX_FMT_YUV420P10LE);
+    const enum AVPixelFormat formats[] = {kept ? input.format : AV_PIX_FMT_YUV420P, AV_PIX_FMT_NONE};
     return m_sink
            && av_opt_set_int_list(m_sink, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) >= 0
            && avfilter_init_str(m_sink, nullptr) >= 0 && chain(last, m_sink)

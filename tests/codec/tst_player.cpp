@@ -302,7 +302,7 @@ void PlayerTest::wideColoursShowInSrgb_data()
     QTest::newRow("P3") << "p3" << false << false;
     QTest::newRow("HLG") << "hlg" << false << false;
     QTest::newRow("P3 left to the view") << "p3" << true << true;
-    QTest::newRow("10-bit BT.2020 converted here all the same") << "bt2020" << true << false;
+    QTest::newRow("10-bit BT.2020 left to the view in 16-bit planes") << "bt2020" << true << true;
     QTest::newRow("HLG tone mapped here all the same") << "hlg" << true << false;
 }
 
@@ -319,6 +319,7 @@ void PlayerTest::wideColoursShowInSrgb()
     QCOMPARE(frame.lookup, viewConverts);
     // The view's pictures are held to the same reference in tests/player.
     QCOMPARE(frame.format, int(viewConverts ? MMC_PIX_YUV420P : MMC_PIX_BGRA));
+    QCOMPARE(frame.sampleBytes, viewConverts && kind == "bt2020" ? 2 : 1);
     if (viewConverts)
         return;
     const QByteArray reference =

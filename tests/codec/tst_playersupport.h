@@ -39,6 +39,8 @@ struct CopiedFrame
     int stride[3] = {};
     QByteArray planes[3];
     bool lookup = false;
+    // Of the planar samples; the lookup says where it is not one.
+    int sampleBytes = 1;
     quint64 position = 0;
     std::thread::id thread;
 };
@@ -57,13 +59,15 @@ public:
         copy.format = MMC_FrameGetPixelFormat(frame);
         copy.width = MMC_FrameGetWidth(frame);
         copy.height = MMC_FrameGetHeight(frame);
-        copy.lookup = MMC_FrameGetColourLookup(frame) != nullptr;
+        const MMC_ColourLookup *lookup = MMC_FrameGetColourLookup(frame);
+        copy.lookup = lookup != nullptr;
+        copy.sampleBytes = lookup ? lookup->sampleBytes : 1;
         // BGRA comes in one plane.
         const bool packed = copy.format == MMC_PIX_BGRA;
         for (int i = 0; i < (packed ? 1 : 3); ++i) {
             copy.stride[i] = MMC_FrameGetStride(frame, i);
             const int rows = i == 0 ? copy.height : (copy.height + 1) / 2;
-            const int width = i == 0 ? copy.width * (packed ? 4 : 1) : (copy.width + 1) / 2;
+            const int width = (i == 0 ? copy.width * (packed ? 4 : 1) : (copy.width + 1) / 2) * copy.sampleBytes;
             QByteArray plane;
             for (int y = 0; y < rows; ++y)
                 plane.append(reinterpret_cast<const char *>(MMC_FrameGetPlane(frame, i)) + y * copy.stride[i], width);

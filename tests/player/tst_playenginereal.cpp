@@ -104,7 +104,7 @@ private slots:
         panel.engine->ProgressValueChange(0);
         QTRY_VERIFY_WITH_TIMEOUT(uploaded(panel) > 0, 5000 * kPatience);
 #ifdef PLAYER_TEST_GL
-        // 8-bit SDR wide colours take the OpenGL view's own conversion, the others the player's.
+        // SDR wide colours take the OpenGL view's own conversion, HDR the player's.
         QVERIFY(QVideoShowWidget::drawsColourLookups());
 #endif
         const QImage shown = viewOf(panel)->widget()->grab().toImage();
