@@ -46,8 +46,13 @@ typedef unsigned (*MMC_ImageWriteFn)(void *ctx, const unsigned char *data, unsig
  * or code / 65535), R' = toRgb[0..2] . (Y', Cb, Cr) + toRgb[3], G' and B' likewise from toRgb[4..7]
  * and toRgb[8..11], gives the movie's own R'G'B' (chroma sited left). curve takes each
  * of them to light, at curvePoints values evenly spaced from curveFrom to curveTo;
- * toBt709 (row-major) takes that light into BT.709's primaries. Clipped to 0..1 and
- * raised to 1 / 2.4 it is what the outputs write. serial changes with the lookup. */
+ * Where ootfGamma is not 1 (HLG), that light c of a pixel is the scene's through the
+ * display's gamma: with s = c^(1 / ootfGamma) and Y = ootfWeights . s, it becomes
+ * s * Y^(ootfGamma - 1). toBt709 (row-major) takes that light into BT.709's primaries.
+ * Where toneScale is above 0 (HDR), the light L is tone mapped by its largest channel m:
+ * L * hable(m) * toneScale / m, hable(x) = (x (0.15 x + 0.05) + 0.004) / (x (0.15 x + 0.5)
+ * + 0.06) - 0.02 / 0.3. Clipped to 0..1 and raised to 1 / 2.4 it is what the outputs
+ * write. serial changes with the lookup. */
 typedef struct MMC_ColourLookup {
     int sampleBytes;
     float toRgb[12];
@@ -55,7 +60,10 @@ typedef struct MMC_ColourLookup {
     const float *curve;
     float curveFrom;
     float curveTo;
+    float ootfGamma;
+    float ootfWeights[3];
     float toBt709[9];
+    float toneScale;
     uint64_t serial;
 } MMC_ColourLookup;
 
@@ -351,10 +359,10 @@ int MMC_PlayerSetInterval(MMC_Handle player, uint64_t interval);
 /* 0..200, 100 = unity. */
 int MMC_PlayerSetVolume(MMC_Handle player, int volume);
 int MMC_PlayerSetFrameCallback(MMC_Handle player, MMC_FrameFn callback, void *ctx);
-/* On: frames of 8- and 10-bit 4:2:0 wide-colour movies come as MMC_PIX_YUV420P in the
- * movie's own matrix and range with an MMC_ColourLookup, for a caller that converts on the
- * GPU; off (the default), and for HDR movies (no lookup carries tone mapping): converted
- * to sRGB here, as MMC_PIX_BGRA. Counts from the next open. */
+/* On: frames of 8- and 10-bit 4:2:0 wide-colour and HDR movies come as MMC_PIX_YUV420P in
+ * the movie's own matrix and range with an MMC_ColourLookup, for a caller that converts on
+ * the GPU; off (the default), and where no lookup gives what the colour steps give:
+ * converted to sRGB here, as MMC_PIX_BGRA. Counts from the next open. */
 int MMC_PlayerSetColourLookups(MMC_Handle player, int on);
 int MMC_PlayerPlay(MMC_Handle player);
 int MMC_PlayerPause(MMC_Handle player);

@@ -59,9 +59,10 @@ void main()
 )";
 
 // The movie's own R'G'B' from its matrix (chroma sited left, as the steps read it), their
-// light from the curve, that light in BT.709's primaries, then clipped and encoded for
-// BT.1886's display gamma of 2.4, as the steps encode BT.709 for the outputs. Desktop
-// GLSL only: GLES 2 has no float textures.
+// light from the curve, through HLG's display gamma, that light in BT.709's primaries,
+// tone mapped for HDR, then clipped and encoded for BT.1886's display gamma of 2.4, as the
+// steps encode BT.709 for the outputs (see MMC_ColourLookup). Desktop GLSL only: GLES 2
+// has no float textures.
 const char *const kLookupShader = R"(
 varying vec2 tc;
 uniform sampler2D SamplerY;
@@ -74,17 +75,33 @@ uniform vec4 ToBlue;
 uniform mat3 ToBt709;
 uniform vec2 CurvePlace;
 uniform float ChromaShift;
+uniform float OotfGamma;
+uniform vec3 OotfWeights;
+uniform float ToneScale;
 float light(float value)
 {
     return texture2D(Curve, vec2(value * CurvePlace.x + CurvePlace.y, 0.5)).r;
+}
+float hable(float x)
+{
+    return (x * (x * 0.15 + 0.05) + 0.004) / (x * (x * 0.15 + 0.5) + 0.06) - 0.02 / 0.3;
 }
 void main()
 {
     vec2 chroma = tc + vec2(ChromaShift, 0.0);
     vec4 ycc = vec4(texture2D(SamplerY, tc).r, texture2D(SamplerU, chroma).r, texture2D(SamplerV, chroma).r, 1.0);
     vec3 rgb = vec3(dot(ToRed, ycc), dot(ToGreen, ycc), dot(ToBlue, ycc));
-    vec3 shown = clamp(ToBt709 * vec3(light(rgb.r), light(rgb.g), light(rgb.b)), 0.0, 1.0);
-    gl_FragColor = vec4(pow(shown, vec3(1.0 / 2.4)), 1.0);
+    vec3 lit = vec3(light(rgb.r), light(rgb.g), light(rgb.b));
+    if (OotfGamma != 1.0) {
+        vec3 scene = pow(max(lit, 0.0), vec3(1.0 / OotfGamma));
+        lit = scene * pow(max(dot(OotfWeights, scene), 0.0), OotfGamma - 1.0);
+    }
+    vec3 shown = ToBt709 * lit;
+    if (ToneScale > 0.0) {
+        float largest = max(max(shown.r, shown.g), max(shown.b, 1e-6));
+        shown *= hable(largest) * ToneScale / largest;
+    }
+    gl_FragColor = vec4(pow(clamp(shown, 0.0, 1.0), vec3(1.0 / 2.4)), 1.0);
 }
 )";
 
@@ -368,6 +385,10 @@ void NSOpenGLVideoView::BindColourTable(QOpenGLShaderProgram *program)
     program->setUniformValue("ToGreen", rows[4], rows[5], rows[6], rows[7]);
     program->setUniformValue("ToBlue", rows[8], rows[9], rows[10], rows[11]);
     program->setUniformValue("ToBt709", QMatrix3x3(m_colours->toBt709));
+    program->setUniformValue("OotfGamma", m_colours->ootfGamma);
+    const float *weights = m_colours->ootfWeights;
+    program->setUniformValue("OotfWeights", weights[0], weights[1], weights[2]);
+    program->setUniformValue("ToneScale", m_colours->toneScale);
     // The curve's end points at the centres of the texture's end texels.
     const float points = float(m_colours->curve.size());
     const float scale = (points - 1.0f) / (points * (m_colours->curveTo - m_colours->curveFrom));

@@ -106,7 +106,10 @@ std::shared_ptr<const ColourTable> KeepColourTable(const MMC_ColourLookup &looku
     table->curve.assign(lookup.curve, lookup.curve + lookup.curvePoints);
     table->curveFrom = lookup.curveFrom;
     table->curveTo = lookup.curveTo;
+    table->ootfGamma = lookup.ootfGamma;
+    std::copy(std::begin(lookup.ootfWeights), std::end(lookup.ootfWeights), table->ootfWeights);
     std::copy(std::begin(lookup.toBt709), std::end(lookup.toBt709), table->toBt709);
+    table->toneScale = lookup.toneScale;
     table->serial = lookup.serial;
     return table;
 }

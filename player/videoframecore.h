@@ -39,7 +39,10 @@ struct ColourTable
     std::vector<float> curve;
     float curveFrom = 0.0f;
     float curveTo = 1.0f;
+    float ootfGamma = 1.0f;
+    float ootfWeights[3] = {};
     float toBt709[9] = {};
+    float toneScale = 0.0f;
     uint64_t serial = 0;
 };
 

@@ -40,16 +40,18 @@ std::string inputOf(const VideoParams &source)
 // once, not to 16 bits and again.
 constexpr char kRgbOutput[] = ":m=0,format=gbrp";
 
+// HDR light in units of SDR's white, 100 cd/m2.
+constexpr char kHdrLight[] = ":t=linear:npl=100,format=gbrpf32le";
 // Tone mapped in linear light with Hable's filmic curve, which keeps highlights apart
-// where a clip would flatten them; 100 cd/m2 is SDR's white.
-constexpr char kToneMapped[] = ":p=709:t=linear:npl=100,format=gbrpf32le,tonemap=tonemap=hable:desat=0";
+// where a clip would flatten them.
+constexpr char kToneCurve[] = ",tonemap=tonemap=hable:desat=0";
 
 } // namespace
 
 std::string ColourChain::toSrgb(const VideoParams &source)
 {
     if (highDynamicRange(source.transfer))
-        return inputOf(source) + kToneMapped + ",zscale=t=709" + kRgbOutput;
+        return hdrLight(source, false) + kToneCurve + ",zscale=t=709" + kRgbOutput;
     if (!widePrimaries(source.primaries))
         return "";
     // Colours beyond sRGB's gamut are clipped per channel.
@@ -59,8 +61,15 @@ std::string ColourChain::toSrgb(const VideoParams &source)
 std::string ColourChain::toLinear(const VideoParams &source)
 {
     if (highDynamicRange(source.transfer))
-        return inputOf(source) + kToneMapped;
+        return hdrLight(source, false) + kToneCurve;
     if (!widePrimaries(source.primaries))
         return "";
     return inputOf(source) + ":p=709:t=linear:m=0,format=gbrpf32le";
+}
+
+std::string ColourChain::hdrLight(const VideoParams &source, bool sourcePrimaries)
+{
+    if (!highDynamicRange(source.transfer))
+        return "";
+    return inputOf(source) + (sourcePrimaries ? "" : ":p=709") + kHdrLight;
 }

@@ -16,4 +16,7 @@ public:
     // The same steps short of the final transfer: linear light in BT.709's primaries,
     // unclipped, in planar float RGB; "" where toSrgb is.
     static std::string toLinear(const VideoParams &source);
+    // For HDR sources: toLinear short of the tone curve, in BT.709's primaries or, with
+    // sourcePrimaries, the source's own; "" for SDR ones.
+    static std::string hdrLight(const VideoParams &source, bool sourcePrimaries);
 };

@@ -174,38 +174,130 @@ FramePtr probePicture(const VideoParams &source)
 
 } // namespace
 
+namespace {
+
+float hable(float x)
+{
+    return (x * (x * 0.15f + 0.05f) + 0.004f) / (x * (x * 0.15f + 0.5f) + 0.06f) - 0.02f / 0.3f;
+}
+
+// The probe picture through the steps, or null.
+FramePtr stepped(const VideoParams &source, const std::string &steps)
+{
+    FramePtr picture = probePicture(source);
+    if (!picture)
+        return nullptr;
+    VideoParams probes = FrameFilter::paramsOf(picture.get(), {1, 1});
+    probes.primaries = source.primaries;
+    probes.transfer = source.transfer;
+    FrameFilter filter(1);
+    const bool ok = !steps.empty() && filter.build(probes, steps, AV_PIX_FMT_GBRPF32LE) &&
+                    filter.transform(picture.get());
+    return ok ? std::move(picture) : nullptr;
+}
+
+// The display gamma that gives the weights w = r^(1 / (gamma - 1)) summing to 1, r being
+// each primary's light against white's; 1 where the steps have no such step.
+float ootfGamma(const float (&ratio)[3])
+{
+    if (std::all_of(std::begin(ratio), std::end(ratio), [](float r) { return std::abs(r - 1.0f) < 1e-4f; }))
+        return 1.0f;
+    double low = 1.001;
+    double high = 3.0;
+    for (int i = 0; i < 60; ++i) {
+        const double gamma = (low + high) / 2;
+        double sum = 0;
+        for (float r : ratio)
+            sum += std::pow(double(r), 1.0 / (gamma - 1.0));
+        (sum < 1.0 ? low : high) = gamma;
+    }
+    return float((low + high) / 2);
+}
+
+} // namespace
+
 bool ColourLookup::readSteps()
 {
-    FramePtr picture = probePicture(m_source);
-    if (!picture)
-        return false;
-    VideoParams probes = FrameFilter::paramsOf(picture.get(), {1, 1});
-    probes.primaries = m_source.primaries;
-    probes.transfer = m_source.transfer;
-    FrameFilter steps(1);
-    if (!steps.build(probes, ColourChain::toLinear(probes), AV_PIX_FMT_GBRPF32LE) || !steps.transform(picture.get()))
+    // HDR is read in parts: the tone curve, the display gamma and its weights apart from
+    // the curve and matrix. SDR's steps are a curve and a matrix only.
+    const bool hdr = !ColourChain::hdrLight(m_source, false).empty();
+    FramePtr own = hdr ? stepped(m_source, ColourChain::hdrLight(m_source, true)) : nullptr;
+    FramePtr light =
+        stepped(m_source, hdr ? ColourChain::hdrLight(m_source, false) : ColourChain::toLinear(m_source));
+    FramePtr toned = hdr ? stepped(m_source, ColourChain::toLinear(m_source)) : nullptr;
+    if (!light || (hdr && (!own || !toned)))
         return false;
     m_curve.resize(kCurvePoints);
     for (int index = 0; index < kCurvePoints; ++index)
-        m_curve[size_t(index)] = sampleOf(picture.get(), index, 1);
+        m_curve[size_t(index)] = sampleOf(light.get(), index, 1);
+    // Each primary at full in the source's own primaries: white's light through the
+    // display gamma's weight of it, if any.
+    float unit[3] = {1.0f, 1.0f, 1.0f};
+    if (hdr)
+        for (int c = 0; c < kUnits; ++c)
+            unit[c] = sampleOf(own.get(), kCurvePoints + c, c);
+    const float white = along(m_curve, 1.0f);
+    float ratio[3];
+    for (int c = 0; c < kUnits; ++c)
+        ratio[c] = hdr ? unit[c] / white : 1.0f;
+    m_view.ootfGamma = ootfGamma(ratio);
+    for (int c = 0; c < kUnits; ++c)
+        m_view.ootfWeights[c] =
+            m_view.ootfGamma == 1.0f ? 1.0f / 3 : std::pow(ratio[c], 1.0f / (m_view.ootfGamma - 1.0f));
     for (int column = 0; column < kUnits; ++column)
         for (int c = 0; c < 3; ++c)
-            m_view.toBt709[3 * c + column] = sampleOf(picture.get(), kCurvePoints + column, c);
-    for (int probe = 0; probe < kProbeCount; ++probe)
+            m_view.toBt709[3 * c + column] = sampleOf(light.get(), kCurvePoints + column, c) / unit[column];
+    // A grey's light against what the tone curve makes of it.
+    const int grey = kCurvePoints * 3 / 5;
+    m_view.toneScale = hdr ? sampleOf(toned.get(), grey, 1) / hable(m_curve[size_t(grey)]) : 0.0f;
+    const FramePtr &result = hdr ? toned : light;
+    for (int probe = 0; probe < kProbeCount; ++probe) {
+        float shown[3];
+        lightOf(kProbes[probe], shown);
         for (int c = 0; c < 3; ++c) {
-            float light = 0;
-            for (int k = 0; k < 3; ++k)
-                light += m_view.toBt709[3 * c + k] * along(m_curve, kProbes[probe][k]);
-            const float stepped = sampleOf(picture.get(), kCurvePoints + kUnits + probe, c);
-            if (!(std::abs(light - stepped) <= 1e-4f + 1e-3f * std::abs(stepped)))
+            const float steps = sampleOf(result.get(), kCurvePoints + kUnits + probe, c);
+            if (!(std::abs(shown[c] - steps) <= 1e-4f + 1e-3f * std::abs(steps)))
                 return false;
         }
+    }
     m_view.curvePoints = kCurvePoints;
     m_view.curve = m_curve.data();
     m_view.curveFrom = kCurveFrom;
     m_view.curveTo = kCurveTo;
     m_view.serial = ++g_serial;
     return true;
+}
+
+void ColourLookup::lightOf(const float (&rgb)[3], float (&shown)[3]) const
+{
+    float c[3];
+    for (int k = 0; k < 3; ++k)
+        c[k] = along(m_curve, rgb[k]);
+    if (m_view.ootfGamma != 1.0f) {
+        float s[3];
+        float y = 0;
+        for (int k = 0; k < 3; ++k) {
+            s[k] = std::pow(std::max(c[k], 0.0f), 1.0f / m_view.ootfGamma);
+            y += m_view.ootfWeights[k] * s[k];
+        }
+        for (int k = 0; k < 3; ++k)
+            c[k] = s[k] * std::pow(std::max(y, 0.0f), m_view.ootfGamma - 1.0f);
+    }
+    for (int row = 0; row < 3; ++row)
+        shown[row] = m_view.toBt709[3 * row] * c[0] + m_view.toBt709[3 * row + 1] * c[1] +
+                     m_view.toBt709[3 * row + 2] * c[2];
+    if (m_view.toneScale > 0.0f) {
+        const float largest = std::max({shown[0], shown[1], shown[2], 1e-6f});
+        for (float &value : shown)
+            value *= hable(largest) * m_view.toneScale / largest;
+    }
+}
+
+bool ColourLookup::fits(const AVFrame *frame) const
+{
+    return m_view.toneScale == 0.0f
+           || (!av_frame_get_side_data(frame, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL)
+               && !av_frame_get_side_data(frame, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA));
 }
 
 bool ColourLookup::toSrgb(AVFrame *frame)

@@ -308,6 +308,13 @@ bool PlayerVideo::decode(Decoded &out)
             m_inputEnded = true;
             break;
         }
+        if (!m_graph.lookupFits(m_raw)) {
+            m_lookups = false;
+            if (!buildGraph(m_subtitles)) {
+                av_frame_unref(m_raw);
+                break;
+            }
+        }
         const bool pushed = m_graph.push(m_raw);
         av_frame_unref(m_raw);
         if (!pushed)

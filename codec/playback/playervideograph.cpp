@@ -154,6 +154,12 @@ FramePtr PlayerVideoGraph::inSrgb(const AVFrame *frame)
     return bgra;
 }
 
+bool PlayerVideoGraph::lookupFits(const AVFrame *frame) const
+{
+    const ColourLookup *lookup = m_lookup ? reinterpret_cast<const ColourLookup *>(m_lookup->data) : nullptr;
+    return !lookup || lookup->fits(frame);
+}
+
 int PlayerVideoGraph::pull(AVFrame *frame)
 {
     const int pulled = pullFromSink(m_sink, frame);

@@ -42,6 +42,9 @@ public:
     bool build(const VideoParams &input, int rotation, const std::string &mediaPath,
                const SubtitleChoice &subtitles, AVColorSpace matrix, AVColorRange range, bool lookups);
     bool push(AVFrame *frame);
+    // False where the pictures carry a lookup that does not give the steps' colours for
+    // frame: the graph is to be built again without lookups.
+    bool lookupFits(const AVFrame *frame) const;
     // 1 a frame, 0 none yet, negative at the end or on error.
     int pull(AVFrame *frame);
     AVRational outputTimeBase() const;

@@ -146,7 +146,7 @@ QString mediaOf(MediaCache &media, const QString &kind)
     if (kind == "mjpeg")
         return media.clip("mjpeg.mkv", "smptebars=size=320x240:rate=30:duration=1",
                           {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "2"});
-    if (kind == "p3" || kind == "bt2020" || kind == "hlg")
+    if (kind == "p3" || kind == "bt2020" || kind.startsWith("hlg") || kind == "pq")
         return media.wideColours(kind);
     if (kind == "bt709")
         return media.clip("bt709.mkv", "smptebars=size=320x240:rate=30:duration=1",
@@ -303,7 +303,9 @@ void PlayerTest::wideColoursShowInSrgb_data()
     QTest::newRow("HLG") << "hlg" << false << false;
     QTest::newRow("P3 left to the view") << "p3" << true << true;
     QTest::newRow("10-bit BT.2020 left to the view in 16-bit planes") << "bt2020" << true << true;
-    QTest::newRow("HLG tone mapped here all the same") << "hlg" << true << false;
+    QTest::newRow("HLG tone mapped by the view") << "hlg" << true << true;
+    QTest::newRow("PQ tone mapped by the view") << "pq" << true << true;
+    QTest::newRow("HLG with its own light levels tone mapped here") << "hlg-cll" << true << false;
 }
 
 void PlayerTest::wideColoursShowInSrgb()
@@ -319,7 +321,7 @@ void PlayerTest::wideColoursShowInSrgb()
     QCOMPARE(frame.lookup, viewConverts);
     // The view's pictures are held to the same reference in tests/player.
     QCOMPARE(frame.format, int(viewConverts ? MMC_PIX_YUV420P : MMC_PIX_BGRA));
-    QCOMPARE(frame.sampleBytes, viewConverts && kind == "bt2020" ? 2 : 1);
+    QCOMPARE(frame.sampleBytes, viewConverts && kind != "p3" ? 2 : 1);
     if (viewConverts)
         return;
     const QByteArray reference =

@@ -89,6 +89,7 @@ private slots:
         QTest::newRow("P3") << "p3";
         QTest::newRow("10-bit BT.2020") << "bt2020";
         QTest::newRow("HLG") << "hlg";
+        QTest::newRow("PQ") << "pq";
     }
 
     void wideColoursShowInSrgb()
@@ -104,7 +105,7 @@ private slots:
         panel.engine->ProgressValueChange(0);
         QTRY_VERIFY_WITH_TIMEOUT(uploaded(panel) > 0, 5000 * kPatience);
 #ifdef PLAYER_TEST_GL
-        // SDR wide colours take the OpenGL view's own conversion, HDR the player's.
+        // Wide colours and HDR take the OpenGL view's own conversion.
         QVERIFY(QVideoShowWidget::drawsColourLookups());
 #endif
         const QImage shown = viewOf(panel)->widget()->grab().toImage();

@@ -227,18 +227,25 @@ QString TestMedia::wideColourClip(const QString &folder, const QString &kind)
                            "format=gbrp,scale=out_color_matrix=bt2020:out_range=tv,format=yuv420p10le",
                            {"-c:v", "ffv1", "-colorspace", "bt2020nc", "-color_primaries", "bt2020", "-color_trc",
                             "bt2020-10", "-color_range", "tv"});
-    if (kind == "hlg")
-        return encodedClip(folder, "hlg.mkv",
+    if (kind == "hlg" || kind == "pq")
+        return encodedClip(folder, kind + ".mkv",
                            "testsrc2=size=320x240:rate=10:duration=1,format=gbrp,"
                            "scale=out_color_matrix=bt2020:out_range=tv,format=yuv420p10le",
                            {"-c:v", "ffv1", "-colorspace", "bt2020nc", "-color_primaries", "bt2020", "-color_trc",
-                            "arib-std-b67", "-color_range", "tv"});
+                            kind == "hlg" ? "arib-std-b67" : "smpte2084", "-color_range", "tv"});
+    if (kind == "hlg-cll") // light levels in every frame
+        return encodedClip(folder, "hlg-cll.mkv",
+                           "testsrc2=size=320x240:rate=10:duration=1,format=gbrp,"
+                           "scale=out_color_matrix=bt2020:out_range=tv,format=yuv420p10le",
+                           {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                            "lossless=1:max-cll=400,100:repeat-headers=1:log-level=error", "-colorspace", "bt2020nc",
+                            "-color_primaries", "bt2020", "-color_trc", "arib-std-b67", "-color_range", "tv"});
     return {};
 }
 
 QString TestMedia::managedToSrgb(const QString &kind)
 {
-    if (kind == "hlg")
+    if (kind == "hlg" || kind == "pq" || kind == "hlg-cll")
         return "zscale=p=709:t=linear:npl=100,format=gbrpf32le,tonemap=tonemap=hable:desat=0,zscale=t=709:m=0,"
                "format=gbrp";
     return "zscale=p=709:t=709:m=0,format=gbrp";
