@@ -34,6 +34,11 @@ private slots:
         displayP3.displayP3 = true;
         const QString wideColours = TestMedia::livePhoto(media, QStringLiteral("IMG_0004.MOV"), displayP3);
         QVERIFY2(!wideColours.isEmpty(), qPrintable(TestMedia::lastError()));
+        TestMedia::LivePhoto hlg;
+        hlg.codec = TestMedia::Codec::Hevc;
+        hlg.hlg = true;
+        const QString hdr = TestMedia::livePhoto(media, QStringLiteral("IMG_0005.MOV"), hlg);
+        QVERIFY2(!hdr.isEmpty(), qPrintable(TestMedia::lastError()));
         // Noise lights every bar, where a pure tone would light one.
         const QString sound = media + QStringLiteral("/noise.m4a");
         QVERIFY2(TestMedia::runFfmpeg({"-f", "lavfi", "-i", "anoisesrc=color=pink:duration=4", "-c:a", "aac", sound}),
@@ -66,6 +71,11 @@ private slots:
             dialog->setPlayFile(wideColours);
             QTRY_VERIFY_WITH_TIMEOUT(playing(), 30000);
             QVERIFY(ScreenshotFolder::saveFromScreen(dialog, QStringLiteral("player-p3.png")));
+
+            dialog->setPlayFileName(QStringLiteral("IMG_0005.MOV"));
+            dialog->setPlayFile(hdr);
+            QTRY_VERIFY_WITH_TIMEOUT(playing(), 30000);
+            QVERIFY(ScreenshotFolder::saveFromScreen(dialog, QStringLiteral("player-hlg.png")));
 
             dialog->resize(520, 492); // wide enough for all the bars
             dialog->setPlayFileName(QStringLiteral("noise.m4a"));

@@ -34,14 +34,18 @@ QString videoSource(const TestMedia::LivePhoto &spec)
     if (spec.displayP3)
         source += ",format=gbrp,zscale=p=smpte432:t=709:pin=709:tin=709,format=gbrp,"
                   "scale=out_color_matrix=bt709:out_range=tv";
+    if (spec.hlg)
+        source += ",format=gbrp,scale=out_color_matrix=bt2020:out_range=tv";
     return source;
 }
 
 QStringList videoCodec(const TestMedia::LivePhoto &spec)
 {
-    const QString pixelFormat = spec.tenBit ? "yuv420p10le" : "yuv420p";
+    const QString pixelFormat = spec.tenBit || spec.hlg ? "yuv420p10le" : "yuv420p";
     const QStringList tags = spec.displayP3 ? QStringList{"-color_primaries", "smpte432", "-color_trc", "bt709",
                                                           "-colorspace", "bt709", "-color_range", "tv"}
+                             : spec.hlg     ? QStringList{"-color_primaries", "bt2020", "-color_trc", "arib-std-b67",
+                                                      "-colorspace", "bt2020nc", "-color_range", "tv"}
                                             : QStringList();
     if (spec.codec == TestMedia::Codec::Hevc)
         return QStringList{"-c:v", "libx265", "-x265-params", "log-level=error", "-tag:v", "hvc1", "-preset",

@@ -33,6 +33,8 @@ public:
         // Recorded in Display P3 and tagged so, as most phones record: the picture's
         // sRGB colours are converted into P3 before coding.
         bool displayP3 = false;
+        // Recorded in 10-bit HLG, as phones record HDR: BT.2020 primaries and matrix.
+        bool hlg = false;
         // Noisy picture content, for encoders that must work hard.
         bool noisy = false;
         Layout layout = Layout::Muxer;
