@@ -4,7 +4,9 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 
+#include <cmath>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -62,6 +64,50 @@ struct TestFrame
     }
 };
 
+// The frame's samples in ten bits, two bytes each, with a lookup that shows limited-range
+// BT.601 as the views' formula does: a channel's light is its R' to the 2.4, which the
+// view's last step undoes. Not copyable: the lookup points into the curve.
+struct DeepFrame
+{
+    QByteArray planes[3];
+    int strides[3] = {};
+    unsigned char *data[3] = {};
+    std::vector<float> curve;
+    MMC_ColourLookup lookup{};
+
+    explicit DeepFrame(const TestFrame &frame)
+    {
+        for (int i = 0; i < 3; ++i) {
+            strides[i] = frame.strides[i] * 2;
+            for (char sample : frame.planes[i]) {
+                const quint16 deep = quint16(uchar(sample) << 2);
+                planes[i].append(reinterpret_cast<const char *>(&deep), 2);
+            }
+            data[i] = reinterpret_cast<unsigned char *>(planes[i].data());
+        }
+        const float luma = 65535.0f / (219 * 4);
+        const float chroma = 65535.0f / (224 * 4);
+        const float fromYcc[3][3] = {{1, 0, 1.402f}, {1, -0.344136f, -0.714136f}, {1, 1.772f, 0}};
+        for (int r = 0; r < 3; ++r) {
+            float *row = lookup.toRgb + 4 * r;
+            row[0] = fromYcc[r][0] * luma;
+            row[1] = fromYcc[r][1] * chroma;
+            row[2] = fromYcc[r][2] * chroma;
+            row[3] = -(row[0] * 64 + (row[1] + row[2]) * 512) / 65535.0f;
+        }
+        for (int i = 0; i < 4096; ++i)
+            curve.push_back(std::pow(std::max(-0.5f + 2.5f * float(i) / 4095, 0.0f), 2.4f));
+        lookup.sampleBytes = 2;
+        lookup.curvePoints = int(curve.size());
+        lookup.curve = curve.data();
+        lookup.curveFrom = -0.5f;
+        lookup.curveTo = 2.0f;
+        lookup.ootfGamma = 1.0f;
+        lookup.toBt709[0] = lookup.toBt709[4] = lookup.toBt709[8] = 1.0f;
+        lookup.serial = 1;
+    }
+    DeepFrame(const DeepFrame &) = delete;
+};
 
 } // namespace
 
@@ -143,6 +189,31 @@ private slots:
         for (int y = 0; y < 61; ++y)
             QVERIFY(copy.planes[2][y * 96 + 80] == 60 && copy.planes[1].mid(y * 96 + 81, 15) == QByteArray(15, char(128)));
         QCOMPARE(copy.planes[1].size(), 96 * 61);
+        // Two-byte samples past the picture are neutral as ten bits.
+        const PlanarFrame deep = CopyPlanarFrame(data, 40, 121, strides, 2);
+        const auto *chroma = reinterpret_cast<const quint16 *>(deep.planes[1].constData());
+        QVERIFY(deep.sampleBytes == 2 && chroma[19] == 0x3232 && chroma[20] == 512 && chroma[47] == 512);
+    }
+
+    // Ten-bit frames go up as 16-bit textures at full depth; the next 8-bit frame goes
+    // back to bytes.
+    void deepFramesThroughALookup()
+    {
+#ifndef PLAYER_TEST_GL
+        QSKIP("only the OpenGL view draws lookups");
+#else
+        const TestFrame frame(3);
+        const DeepFrame deep(frame);
+        const int before = view()->counters().uploaded;
+        std::thread([&] {
+            QVERIFY(m_window->showYUVImage(const_cast<uchar **>(deep.data), kW, kH, const_cast<int *>(deep.strides),
+                                           &deep.lookup));
+        }).join();
+        QTRY_COMPARE(view()->counters().uploaded, before + 1);
+        verifyPicture(frame);
+        send(TestFrame(4));
+        verifyPicture(TestFrame(4));
+#endif
     }
 
     void textureSizesAndFormula()
