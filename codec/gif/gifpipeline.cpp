@@ -11,6 +11,7 @@
 #include "gif/gifworker.h"
 #include "gif/palettegroups.h"
 #include "gif/shownpicture.h"
+#include "gif/temporaldenoise.h"
 #include "pass/framepass.h"
 #include "picturepool.h"
 
@@ -107,10 +108,13 @@ bool GifPipeline::prepare(PaletteGroups &groups, int threads)
         },
         [&groups](OrderedWorkers::Item &item) { return groups.add(indexOf(item.frame), item.frame, item.timeBase); });
     uint64_t next = 0;
-    const bool passed = m_pass.runWorkers(0, [&](AVFrame *frame, AVRational timeBase) {
+    TemporalDenoise denoise([&](AVFrame *frame, AVRational timeBase) {
         frame->opaque = asOpaque(next++);
         return converting.submit(frame, timeBase);
     });
+    const bool passed = m_pass.runWorkers(0, [&denoise](AVFrame *frame, AVRational timeBase) {
+        return denoise.push(frame, timeBase);
+    }) && denoise.finish();
     // A worker may wait to count a picture for a group that a failed pass, or a failed
     // picture before it, never makes.
     const bool prepared = passed && converting.finish();
