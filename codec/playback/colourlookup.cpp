@@ -45,6 +45,15 @@ bool lumaWeights(AVColorSpace matrix, double &red, double &blue)
     }
 }
 
+// Plain pictures to R'G'B' by the matrix and range the view reads them in, untagged ones
+// as BT.601.
+std::string plainToRgb(const VideoParams &source)
+{
+    const int matrix = source.matrix == AVCOL_SPC_UNSPECIFIED ? AVCOL_SPC_BT470BG : source.matrix;
+    return "zscale=min=" + std::to_string(matrix) + ":rin=" + (source.range == AVCOL_RANGE_JPEG ? "full" : "limited")
+           + ":m=0";
+}
+
 } // namespace
 
 ColourLookup::ColourLookup(const VideoParams &source)
@@ -54,10 +63,12 @@ ColourLookup::ColourLookup(const VideoParams &source)
 
 AVBufferRef *ColourLookup::make(const VideoParams &source)
 {
-    if (ColourChain::toSrgb(source).empty())
-        return nullptr;
     std::unique_ptr<ColourLookup> lookup(new ColourLookup(source));
-    if (!lookup->setMatrix() || !lookup->readSteps())
+    if (!lookup->setMatrix())
+        return nullptr;
+    if (ColourChain::toSrgb(source).empty())
+        lookup->setPlain();
+    else if (!lookup->readSteps())
         return nullptr;
     AVBufferRef *buffer = av_buffer_create(reinterpret_cast<uint8_t *>(lookup.get()), sizeof(ColourLookup), destroy,
                                            &g_ownBuffer, AV_BUFFER_FLAG_READONLY);
@@ -260,12 +271,29 @@ bool ColourLookup::readSteps()
                 return false;
         }
     }
+    useCurve();
+    return true;
+}
+
+void ColourLookup::setPlain()
+{
+    // Light that the view's last step takes back to the R'G'B' it came from.
+    m_curve.resize(kCurvePoints);
+    for (int index = 0; index < kCurvePoints; ++index)
+        m_curve[size_t(index)] = std::pow(std::max(curveValue(index), 0.0f), 2.4f);
+    m_view.ootfGamma = 1.0f;
+    m_view.toBt709[0] = m_view.toBt709[4] = m_view.toBt709[8] = 1.0f;
+    m_view.toneScale = 0.0f;
+    useCurve();
+}
+
+void ColourLookup::useCurve()
+{
     m_view.curvePoints = kCurvePoints;
     m_view.curve = m_curve.data();
     m_view.curveFrom = kCurveFrom;
     m_view.curveTo = kCurveTo;
     m_view.serial = ++g_serial;
-    return true;
 }
 
 void ColourLookup::lightOf(const float (&rgb)[3], float (&shown)[3]) const
@@ -310,6 +338,8 @@ bool ColourLookup::toSrgb(AVFrame *frame)
     params.width = frame->width;
     params.height = frame->height;
     params.format = AVPixelFormat(frame->format);
+    const std::string colours = ColourChain::toSrgb(params);
     FrameFilter steps(1);
-    return steps.build(params, ColourChain::toSrgb(params), AV_PIX_FMT_GBRP) && steps.transform(frame);
+    return steps.build(params, colours.empty() ? plainToRgb(params) : colours, AV_PIX_FMT_GBRP)
+           && steps.transform(frame);
 }

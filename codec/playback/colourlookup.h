@@ -22,7 +22,8 @@ public:
     static constexpr float kCurveTo = 2.0f;
 
     // The lookup for the source's pictures in a buffer that frames carry as their
-    // opaque_ref. Null where they need no colour step, or where the lookup does not give
+    // opaque_ref; for pictures that need no colour step, one that takes their matrix and
+    // range as the views' BT.601 conversion would. Null where the lookup does not give
     // what the steps give on probe colours, or their matrix is none we know.
     static AVBufferRef *make(const VideoParams &source);
     // The lookup a frame carries; null for none.
@@ -40,6 +41,9 @@ private:
     explicit ColourLookup(const VideoParams &source);
     bool setMatrix();
     bool readSteps();
+    // R'G'B' shown as they are, clipped.
+    void setPlain();
+    void useCurve();
     // What the lookup makes of R'G'B': light in BT.709's primaries, tone mapped, unclipped.
     void lightOf(const float (&rgb)[3], float (&shown)[3]) const;
 

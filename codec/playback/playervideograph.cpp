@@ -84,8 +84,14 @@ bool PlayerVideoGraph::build(const VideoParams &input, int rotation, const std::
     m_colours.reset();
     av_buffer_unref(&m_lookup);
     const std::string colours = ColourChain::toSrgb(input);
-    if (colours.empty())
-        return buildGraph(input, rotation, mediaPath, subtitles, needsConversion(input, matrix, range));
+    if (colours.empty()) {
+        // 8-bit pictures in another matrix or range go to the view as they are: its lookup
+        // spares converting every picture on the CPU.
+        const bool convert = needsConversion(input, matrix, range);
+        if (convert && lookups && input.format == AV_PIX_FMT_YUV420P && (m_lookup = ColourLookup::make(input)))
+            return buildGraph(input, rotation, mediaPath, subtitles, false);
+        return buildGraph(input, rotation, mediaPath, subtitles, convert);
+    }
     // Pictures with a lookup pass as they are, in their own matrix, range and depth: near
     // black, a channel of a saturated colour magnifies the error of 10-bit samples rounded
     // to 8 some twentyfold (3.4 levels mean on a BT.2020 test picture).

@@ -306,6 +306,7 @@ void PlayerTest::wideColoursShowInSrgb_data()
     QTest::newRow("HLG tone mapped by the view") << "hlg" << true << true;
     QTest::newRow("PQ tone mapped by the view") << "pq" << true << true;
     QTest::newRow("HLG with its own light levels tone mapped here") << "hlg-cll" << true << false;
+    QTest::newRow("BT.709 left to the view") << "bt709" << true << true;
 }
 
 void PlayerTest::wideColoursShowInSrgb()
@@ -321,7 +322,7 @@ void PlayerTest::wideColoursShowInSrgb()
     QCOMPARE(frame.lookup, viewConverts);
     // The view's pictures are held to the same reference in tests/player.
     QCOMPARE(frame.format, int(viewConverts ? MMC_PIX_YUV420P : MMC_PIX_BGRA));
-    QCOMPARE(frame.sampleBytes, viewConverts && kind != "p3" ? 2 : 1);
+    QCOMPARE(frame.sampleBytes, viewConverts && kind != "p3" && kind != "bt709" ? 2 : 1);
     if (viewConverts)
         return;
     const QByteArray reference =

@@ -87,6 +87,10 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("P3") << "p3";
+#ifdef PLAYER_TEST_GL
+        // The raster view draws it through the player's BT.601 4:2:0, some 8.6 levels off.
+        QTest::newRow("BT.709") << "bt709";
+#endif
         QTest::newRow("10-bit BT.2020") << "bt2020";
         QTest::newRow("HLG") << "hlg";
         QTest::newRow("PQ") << "pq";

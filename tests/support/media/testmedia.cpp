@@ -225,6 +225,12 @@ QString TestMedia::wideColourClip(const QString &folder, const QString &kind)
                            "tin=709,format=gbrp,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
                            {"-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p", "-colorspace",
                             "bt709", "-color_primaries", "smpte432", "-color_trc", "bt709"});
+    if (kind == "bt709")
+        return encodedClip(folder, "bt709.mkv",
+                           "testsrc2=size=320x240:rate=10:duration=1,format=gbrp,"
+                           "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
+                           {"-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p", "-colorspace",
+                            "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
     if (kind == "bt2020")
         return encodedClip(folder, "bt2020.mkv",
                            "testsrc2=size=320x240:rate=10:duration=1,format=gbrp,zscale=p=2020:t=709:pin=709:tin=709,"
