@@ -219,18 +219,15 @@ QString TestMedia::audioWithCover(const QString &folder, const QString &name)
 
 QString TestMedia::wideColourClip(const QString &folder, const QString &kind)
 {
-    if (kind == "p3")
-        return encodedClip(folder, "p3.mkv",
-                           "testsrc2=size=320x240:rate=10:duration=1,format=gbrp,zscale=p=smpte432:t=709:pin=709:"
-                           "tin=709,format=gbrp,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
+    if (kind == "p3" || kind == "bt709") {
+        const bool p3 = kind == "p3";
+        return encodedClip(folder, kind + ".mkv",
+                           QString("testsrc2=size=320x240:rate=10:duration=1,format=gbrp,")
+                               + (p3 ? "zscale=p=smpte432:t=709:pin=709:tin=709,format=gbrp," : "")
+                               + "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
                            {"-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p", "-colorspace",
-                            "bt709", "-color_primaries", "smpte432", "-color_trc", "bt709"});
-    if (kind == "bt709")
-        return encodedClip(folder, "bt709.mkv",
-                           "testsrc2=size=320x240:rate=10:duration=1,format=gbrp,"
-                           "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
-                           {"-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p", "-colorspace",
-                            "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
+                            "bt709", "-color_primaries", p3 ? "smpte432" : "bt709", "-color_trc", "bt709"});
+    }
     if (kind == "bt2020")
         return encodedClip(folder, "bt2020.mkv",
                            "testsrc2=size=320x240:rate=10:duration=1,format=gbrp,zscale=p=2020:t=709:pin=709:tin=709,"
