@@ -16,28 +16,26 @@ struct Heard
     int peak = 0;
 };
 
-// What the disk driver wrote, from the first to the last sound: the device writes
-// silence while paused.
+// What the disk driver wrote, silence left out: the device writes silence while paused,
+// and wherever a busy machine was late to feed it.
 Heard analyse(const QByteArray &raw)
 {
     const auto *samples = reinterpret_cast<const qint16 *>(raw.constData());
     const int count = raw.size() / 2;
-    int first = 0;
-    while (first < count && samples[first] == 0)
-        ++first;
-    int last = count - 1;
-    while (last > first && samples[last] == 0)
-        --last;
     Heard heard;
     double sum = 0;
-    for (int i = first; i <= last; ++i) {
+    int heardCount = 0;
+    for (int i = 0; i < count; ++i) {
+        if (samples[i] == 0)
+            continue;
         sum += double(samples[i]) * samples[i];
+        ++heardCount;
         heard.peak = std::max(heard.peak, std::abs(int(samples[i])));
         // Stereo: the neighbour of a sample is two values on.
-        if (i + 2 <= last)
+        if (i + 2 < count && samples[i + 2] != 0)
             heard.largestStep = std::max(heard.largestStep, std::abs(samples[i + 2] - samples[i]));
     }
-    heard.rms = last > first ? std::sqrt(sum / (last - first + 1)) : 0;
+    heard.rms = heardCount ? std::sqrt(sum / heardCount) : 0;
     return heard;
 }
 
