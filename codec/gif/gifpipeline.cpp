@@ -108,10 +108,13 @@ bool GifPipeline::prepare(PaletteGroups &groups, int threads)
         },
         [&groups](OrderedWorkers::Item &item) { return groups.add(indexOf(item.frame), item.frame, item.timeBase); });
     uint64_t next = 0;
-    TemporalDenoise denoise([&](AVFrame *frame, AVRational timeBase) {
-        frame->opaque = asOpaque(next++);
-        return converting.submit(frame, timeBase);
-    });
+    const FrameChains &chains = m_pass.chains();
+    TemporalDenoise denoise(
+        [&](AVFrame *frame, AVRational timeBase) {
+            frame->opaque = asOpaque(next++);
+            return converting.submit(frame, timeBase);
+        },
+        chains.resizes() ? chains.width() : 0, chains.resizes() ? chains.height() : 0);
     const bool passed = m_pass.runWorkers(0, [&denoise](AVFrame *frame, AVRational timeBase) {
         return denoise.push(frame, timeBase);
     }) && denoise.finish();

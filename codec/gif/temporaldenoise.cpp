@@ -19,6 +19,11 @@ constexpr double kMostChange = 5.0;
 // stops once the frames it has joined stray three times that in all.
 constexpr double kStepPerChange = 6.0;
 constexpr double kWalkPerStep = 3.0;
+// Shrinking a picture averages its noise over the pixels that make one shown pixel, so noise
+// above the upper bound, shrunk back into the range, is held averaged too. Its colour is
+// averaged less: averaged as much as its luma, the colours of a dark noisy movie went flat.
+constexpr double kShrunkLumaStepPerChange = 3.8;
+constexpr double kShrunkColourStepPerChange = 1.35;
 // Curvatures beyond this are edges that moved, not noise.
 constexpr int kEdge = 100;
 constexpr int kRowStep = 16;
@@ -67,15 +72,22 @@ double TemporalDenoise::noiseChange(const AVFrame *before, const AVFrame *after)
     return count ? double(sum) / double(count) / std::sqrt(20.0) : 0;
 }
 
-std::string TemporalDenoise::chainFor(double change)
+std::string TemporalDenoise::chainFor(double change, double shrink)
 {
-    if (change < kLeastChange || change > kMostChange)
-        return "";
+    if (change >= kLeastChange && change <= kMostChange)
+        return averaging(kStepPerChange * change, kStepPerChange * change);
+    if (change > kMostChange && change <= kMostChange * shrink)
+        return averaging(kShrunkLumaStepPerChange * change, kShrunkColourStepPerChange * change);
+    return "";
+}
+
+std::string TemporalDenoise::averaging(double lumaStep, double colourStep)
+{
     std::array<char, 160> chain{};
-    const double step = kStepPerChange * change / 255;
-    const double walk = kWalkPerStep * step;
-    std::snprintf(chain.data(), chain.size(), "atadenoise=s=5:0a=%.4f:0b=%.4f:1a=%.4f:1b=%.4f:2a=%.4f:2b=%.4f", step,
-                  walk, step, walk, step, walk);
+    const double luma = lumaStep / 255;
+    const double colour = colourStep / 255;
+    std::snprintf(chain.data(), chain.size(), "atadenoise=s=5:0a=%.4f:0b=%.4f:1a=%.4f:1b=%.4f:2a=%.4f:2b=%.4f", luma,
+                  kWalkPerStep * luma, colour, kWalkPerStep * colour, colour, kWalkPerStep * colour);
     return chain.data();
 }
 
@@ -95,7 +107,7 @@ bool TemporalDenoise::push(AVFrame *frame, AVRational timeBase)
 bool TemporalDenoise::decide(AVFrame *second, AVRational timeBase)
 {
     m_decided = true;
-    const std::string chain = chainFor(noiseChange(m_first.get(), second));
+    const std::string chain = chainFor(noiseChange(m_first.get(), second), shrinkOf(*second));
     m_averages = !chain.empty();
     if (m_averages
         && !m_filter.build(FrameFilter::paramsOf(m_first.get(), m_firstTimeBase), chain, AVPixelFormat(second->format)))
@@ -103,6 +115,13 @@ bool TemporalDenoise::decide(AVFrame *second, AVRational timeBase)
     const bool first = hand(m_first.get(), m_firstTimeBase);
     m_first.reset();
     return first && hand(second, timeBase);
+}
+
+double TemporalDenoise::shrinkOf(const AVFrame &frame) const
+{
+    const double shownArea = double(m_shownWidth) * m_shownHeight;
+    const double area = double(frame.width) * frame.height;
+    return shownArea > 0 && area > shownArea ? std::sqrt(area / shownArea) : 1.0;
 }
 
 bool TemporalDenoise::hand(AVFrame *frame, AVRational timeBase)

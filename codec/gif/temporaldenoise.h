@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -16,8 +17,12 @@ class TemporalDenoise
 public:
     using Deliver = std::function<bool(AVFrame *frame, AVRational timeBase)>;
 
-    // deliver gets each frame, in order, in place of the one pushed.
-    explicit TemporalDenoise(Deliver deliver) : m_deliver(std::move(deliver)) {}
+    // deliver gets each frame, in order, in place of the one pushed. The frames are shown
+    // at shownWidth x shownHeight (0: at their own size).
+    explicit TemporalDenoise(Deliver deliver, uint32_t shownWidth = 0, uint32_t shownHeight = 0)
+        : m_deliver(std::move(deliver)), m_shownWidth(shownWidth), m_shownHeight(shownHeight)
+    {
+    }
 
     // Frames in order; the first two decide whether and how much to average.
     bool push(AVFrame *frame, AVRational timeBase);
@@ -28,15 +33,20 @@ public:
     // curvature of their difference, which a drifting gradient does not have and a moving
     // edge (left out) does not sway. -1 where the pictures have no luma plane to compare.
     static double noiseChange(const AVFrame *before, const AVFrame *after);
-    // The averaging for that much change, or "" where none helps.
-    static std::string chainFor(double change);
+    // The averaging for that much change in pictures shown shrink times smaller in width and
+    // height, or "" where none helps.
+    static std::string chainFor(double change, double shrink = 1);
 
 private:
+    static std::string averaging(double lumaStep, double colourStep);
+    double shrinkOf(const AVFrame &frame) const;
     bool decide(AVFrame *second, AVRational timeBase);
     bool hand(AVFrame *frame, AVRational timeBase);
     bool drain();
 
     Deliver m_deliver;
+    uint32_t m_shownWidth;
+    uint32_t m_shownHeight;
     FrameFilter m_filter;
     FramePtr m_first;
     AVRational m_firstTimeBase{1, 1};

@@ -17,6 +17,9 @@ public:
     // The temporal part of the chain, which sees every frame in order.
     std::string rateChain() const;
     bool resizes() const;
+    // The size resized to; 0 where it keeps the source's.
+    uint32_t width() const { return m_width; }
+    uint32_t height() const { return m_height; }
     // The per-frame part: turning upright, showing in sRGB and resizing.
     std::string pictureChain() const;
     // The per-frame part as workers run it, each on whole frames.

@@ -60,29 +60,35 @@ class TestTemporalDenoise : public QObject
 private slots:
     // Noise that changes from frame to frame is averaged on the still background; a clean or
     // drifting picture, and one so noisy that settling sends its noise again, pass as they
-    // are. The subject is never averaged into the background it left.
+    // are, unless shrinking brings that noise into range. The subject is never averaged into
+    // the background it left.
     void averagesOnlyChangingNoise_data()
     {
         QTest::addColumn<int>("noise");
         QTest::addColumn<int>("drift"); // levels a frame
+        QTest::addColumn<int>("shrink"); // shown this many times smaller
         QTest::addColumn<bool>("averages");
-        QTest::newRow("clean") << 0 << 0 << false;
-        QTest::newRow("drifting gradient") << 0 << 2 << false;
-        QTest::newRow("noise of 3 levels") << 3 << 0 << true;
-        QTest::newRow("noise of 24 levels") << 24 << 0 << false;
+        QTest::newRow("clean") << 0 << 0 << 1 << false;
+        QTest::newRow("drifting gradient") << 0 << 2 << 1 << false;
+        QTest::newRow("noise of 3 levels") << 3 << 0 << 1 << true;
+        QTest::newRow("noise of 24 levels") << 24 << 0 << 1 << false;
+        QTest::newRow("noise of 24 levels shown at a quarter") << 24 << 0 << 4 << true;
     }
     void averagesOnlyChangingNoise()
     {
         QFETCH(int, noise);
         QFETCH(int, drift);
+        QFETCH(int, shrink);
         QFETCH(bool, averages);
         QRandomGenerator random(5);
         std::vector<FramePtr> sources;
         std::vector<FramePtr> shown;
-        TemporalDenoise denoise([&shown](AVFrame *frame, AVRational) {
-            shown.emplace_back(av_frame_clone(frame));
-            return shown.back() != nullptr;
-        });
+        TemporalDenoise denoise(
+            [&shown](AVFrame *frame, AVRational) {
+                shown.emplace_back(av_frame_clone(frame));
+                return shown.back() != nullptr;
+            },
+            kWidth / shrink, kHeight / shrink);
         for (int i = 0; i < kFrames; ++i) {
             sources.push_back(sourceFrame(i, noise, drift, random));
             QVERIFY(denoise.push(sources.back().get(), AVRational{1, 10}));
