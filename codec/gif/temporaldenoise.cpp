@@ -21,7 +21,8 @@ constexpr double kStepPerChange = 6.0;
 constexpr double kWalkPerStep = 3.0;
 // Shrinking a picture averages its noise over the pixels that make one shown pixel, so noise
 // above the upper bound, shrunk back into the range, is held averaged too. Its colour is
-// averaged less: averaged as much as its luma, the colours of a dark noisy movie went flat.
+// averaged less: averaged alike, a dark noisy movie at 480 px lost more likeness for the
+// bytes it saved.
 constexpr double kShrunkLumaStepPerChange = 3.8;
 constexpr double kShrunkColourStepPerChange = 1.35;
 // Curvatures beyond this are edges that moved, not noise.
