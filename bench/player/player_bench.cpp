@@ -67,6 +67,25 @@ int copyFrame(void *context, void *frame)
     return 1;
 }
 
+struct PlayerCounters
+{
+    unsigned long long shown = 0;
+    unsigned long long dropped = 0;
+    unsigned long long late = 0;
+};
+
+// The player's frame counters at the end of a run; the player is closed and destroyed.
+PlayerCounters closePlayer(MMC_Handle player)
+{
+    uint64_t shown = 0;
+    uint64_t dropped = 0;
+    uint64_t late = 0;
+    mmcPlayerStatistics(player, &shown, &dropped, &late);
+    MMC_PlayerClose(player);
+    MMC_DestroyPlayer(player);
+    return {shown, dropped, late};
+}
+
 // The child side of our run: plays to the end and reports its counters on stdout.
 int playHere(const char *movie, bool lookups)
 {
@@ -81,14 +100,8 @@ int playHere(const char *movie, bool lookups)
     MMC_PlayerPlay(player);
     while (!MMC_PlayerIsEnded(player))
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    uint64_t shown = 0;
-    uint64_t dropped = 0;
-    uint64_t late = 0;
-    mmcPlayerStatistics(player, &shown, &dropped, &late);
-    MMC_PlayerClose(player);
-    MMC_DestroyPlayer(player);
-    std::printf("shown=%llu dropped=%llu late=%llu\n", static_cast<unsigned long long>(shown),
-                static_cast<unsigned long long>(dropped), static_cast<unsigned long long>(late));
+    const PlayerCounters counters = closePlayer(player);
+    std::printf("shown=%llu dropped=%llu late=%llu\n", counters.shown, counters.dropped, counters.late);
     return 0;
 }
 
@@ -131,18 +144,12 @@ int playInView(int argc, char **argv, const char *movie, bool lookups)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
-    uint64_t shown = 0;
-    uint64_t dropped = 0;
-    uint64_t late = 0;
-    mmcPlayerStatistics(player, &shown, &dropped, &late);
-    MMC_PlayerClose(player);
-    MMC_DestroyPlayer(player);
+    const PlayerCounters counters = closePlayer(player);
     QApplication::processEvents();
     const VideoViewCounters view = window.videoShowWidget()->view()->counters();
     std::printf("shown=%llu dropped=%llu late=%llu lookups=%d view admitted=%d dropped=%d uploaded=%d painted=%d\n",
-                static_cast<unsigned long long>(shown), static_cast<unsigned long long>(dropped),
-                static_cast<unsigned long long>(late), lookups ? 1 : 0, view.admitted,
-                view.dropped, view.uploaded, view.painted);
+                counters.shown, counters.dropped, counters.late, lookups ? 1 : 0, view.admitted, view.dropped,
+                view.uploaded, view.painted);
     return 0;
 }
 
