@@ -301,11 +301,11 @@ PlaneFormat planeFormat(int sampleBytes)
 }
 
 // Black in limited range until the first upload covers it; 16-bit planes hold ten bits.
-template <class Sample> void AllocateSamples(QOpenGLFunctions &gl, const TextureLayout &layout, int sampleBytes)
+template <class Sample> void AllocateSamples(QOpenGLFunctions &gl, const TextureLayout &layout)
 {
     const int shift = sizeof(Sample) == 2 ? 2 : 0;
     std::vector<Sample> fill(size_t(layout.width) * layout.height, Sample(16 << shift));
-    const PlaneFormat plane = planeFormat(sampleBytes);
+    const PlaneFormat plane = planeFormat(int(sizeof(Sample)));
     for (int i = 0; i < 3; ++i) {
         if (i == 1)
             std::fill(fill.begin(), fill.begin() + fill.size() / 4, Sample(128 << shift));
@@ -328,9 +328,9 @@ void NSOpenGLVideoView::AllocatePlanes(const PlanarFrame &frame, const int *texe
         glBindTexture(GL_TEXTURE_2D, m_planeTextures[i]);
     }
     if (m_sampleBytes == 2)
-        AllocateSamples<uint16_t>(*this, m_layout, m_sampleBytes);
+        AllocateSamples<uint16_t>(*this, m_layout);
     else
-        AllocateSamples<uint8_t>(*this, m_layout, m_sampleBytes);
+        AllocateSamples<uint8_t>(*this, m_layout);
 }
 
 void NSOpenGLVideoView::UploadPlanar(const PlanarFrame &frame)

@@ -13,12 +13,6 @@ namespace {
 // cd/m2 of SDR white, the unit of the light the curve maps.
 constexpr double kReferenceWhite = 100.0;
 
-float hable(float value)
-{
-    constexpr float a = 0.15f, b = 0.50f, c = 0.10f, d = 0.20f, e = 0.02f, f = 0.30f;
-    return (value * (value * a + b * c) + d * e) / (value * (value * a + b) + d * f) - e / f;
-}
-
 // The brightest light the movie holds, in units of SDR white: its content light level,
 // else its mastering display's peak, else what PQ (10000 cd/m2) or HLG (a 1000 cd/m2
 // display) can hold.
@@ -46,7 +40,7 @@ void mapRow(float *__restrict first, float *__restrict second, float *__restrict
 {
     for (int x = 0; x < width; ++x) {
         const float brightest = std::max(std::max(std::max(first[x], second[x]), third[x]), 1e-6f);
-        const float scale = hable(brightest) / top / brightest;
+        const float scale = ToneMapper::curve(brightest) / top / brightest;
         first[x] *= scale;
         second[x] *= scale;
         third[x] *= scale;
@@ -60,7 +54,7 @@ bool ToneMapper::apply(AVFrame *picture)
     if (picture->format != AV_PIX_FMT_GBRPF32LE || av_frame_make_writable(picture) < 0)
         return false;
     // The curve at the brightest light the movie holds, which is scaled to white.
-    const float top = hable(float(peakOf(picture)));
+    const float top = ToneMapper::curve(float(peakOf(picture)));
     for (int y = 0; y < picture->height; ++y) {
         const auto row = [&](int plane) {
             return reinterpret_cast<float *>(picture->data[plane] +

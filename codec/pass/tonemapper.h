@@ -17,4 +17,11 @@ public:
     // picture: planar float RGB in linear light, 1.0 at SDR white; its brightest light is
     // read from its side data as the filter reads it.
     static bool apply(AVFrame *picture);
+
+    // The curve itself, at a light in units of SDR white; inline, as mapping loops vectorise it.
+    static float curve(float light)
+    {
+        constexpr float a = 0.15f, b = 0.50f, c = 0.10f, d = 0.20f, e = 0.02f, f = 0.30f;
+        return (light * (light * a + b * c) + d * e) / (light * (light * a + b) + d * f) - e / f;
+    }
 };

@@ -2,6 +2,7 @@
 
 #include "pass/colourchain.h"
 #include "pass/framefilter.h"
+#include "pass/tonemapper.h"
 
 #include <algorithm>
 #include <atomic>
@@ -183,15 +184,6 @@ FramePtr probePicture(const VideoParams &source)
     return picture;
 }
 
-} // namespace
-
-namespace {
-
-float hable(float x)
-{
-    return (x * (x * 0.15f + 0.05f) + 0.004f) / (x * (x * 0.15f + 0.5f) + 0.06f) - 0.02f / 0.3f;
-}
-
 // The probe picture through the steps, or null.
 FramePtr stepped(const VideoParams &source, const std::string &steps)
 {
@@ -231,10 +223,10 @@ bool ColourLookup::readSteps()
 {
     // HDR is read in parts: the tone curve, the display gamma and its weights apart from
     // the curve and matrix. SDR's steps are a curve and a matrix only.
-    const bool hdr = !ColourChain::hdrLight(m_source, false).empty();
+    const std::string hdrLight = ColourChain::hdrLight(m_source, false);
+    const bool hdr = !hdrLight.empty();
     FramePtr own = hdr ? stepped(m_source, ColourChain::hdrLight(m_source, true)) : nullptr;
-    FramePtr light =
-        stepped(m_source, hdr ? ColourChain::hdrLight(m_source, false) : ColourChain::toLinear(m_source));
+    FramePtr light = stepped(m_source, hdr ? hdrLight : ColourChain::toLinear(m_source));
     FramePtr toned = hdr ? stepped(m_source, ColourChain::toLinear(m_source)) : nullptr;
     if (!light || (hdr && (!own || !toned)))
         return false;
@@ -260,7 +252,7 @@ bool ColourLookup::readSteps()
             m_view.toBt709[3 * c + column] = sampleOf(light.get(), kCurvePoints + column, c) / unit[column];
     // A grey's light against what the tone curve makes of it.
     const int grey = kCurvePoints * 3 / 5;
-    m_view.toneScale = hdr ? sampleOf(toned.get(), grey, 1) / hable(m_curve[size_t(grey)]) : 0.0f;
+    m_view.toneScale = hdr ? sampleOf(toned.get(), grey, 1) / ToneMapper::curve(m_curve[size_t(grey)]) : 0.0f;
     const FramePtr &result = hdr ? toned : light;
     for (int probe = 0; probe < kProbeCount; ++probe) {
         float shown[3];
@@ -317,7 +309,7 @@ void ColourLookup::lightOf(const float (&rgb)[3], float (&shown)[3]) const
     if (m_view.toneScale > 0.0f) {
         const float largest = std::max({shown[0], shown[1], shown[2], 1e-6f});
         for (float &value : shown)
-            value *= hable(largest) * m_view.toneScale / largest;
+            value *= ToneMapper::curve(largest) * m_view.toneScale / largest;
     }
 }
 
