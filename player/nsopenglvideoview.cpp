@@ -369,8 +369,7 @@ void NSOpenGLVideoView::UploadColourTable(const ColourTable &table)
         m_tableTexture = MakeTexture();
     glActiveTexture(GL_TEXTURE0 + kTableUnit);
     glBindTexture(GL_TEXTURE_2D, m_tableTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, GLsizei(table.curve.size()), 1, 0, GL_RED, GL_FLOAT,
-                 table.curve.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, GLsizei(table.curvePoints), 1, 0, GL_RED, GL_FLOAT, table.curve);
     glActiveTexture(GL_TEXTURE0);
     m_tableSerial = table.serial;
 }
@@ -390,7 +389,7 @@ void NSOpenGLVideoView::BindColourTable(QOpenGLShaderProgram *program)
     program->setUniformValue("OotfWeights", weights[0], weights[1], weights[2]);
     program->setUniformValue("ToneScale", m_colours->toneScale);
     // The curve's end points at the centres of the texture's end texels.
-    const float points = float(m_colours->curve.size());
+    const float points = float(m_colours->curvePoints);
     const float scale = (points - 1.0f) / (points * (m_colours->curveTo - m_colours->curveFrom));
     program->setUniformValue("CurvePlace", scale, 0.5f / points - m_colours->curveFrom * scale);
     // Chroma sited with the left luma sample of its pair: a quarter of a chroma texel on.

@@ -101,16 +101,9 @@ std::shared_ptr<const ColourTable> KeepColourTable(const MMC_ColourLookup &looku
     if (kept && kept->serial == lookup.serial)
         return kept;
     auto table = std::make_shared<ColourTable>();
-    table->sampleBytes = lookup.sampleBytes;
-    std::copy(std::begin(lookup.toRgb), std::end(lookup.toRgb), table->toRgb);
-    table->curve.assign(lookup.curve, lookup.curve + lookup.curvePoints);
-    table->curveFrom = lookup.curveFrom;
-    table->curveTo = lookup.curveTo;
-    table->ootfGamma = lookup.ootfGamma;
-    std::copy(std::begin(lookup.ootfWeights), std::end(lookup.ootfWeights), table->ootfWeights);
-    std::copy(std::begin(lookup.toBt709), std::end(lookup.toBt709), table->toBt709);
-    table->toneScale = lookup.toneScale;
-    table->serial = lookup.serial;
+    static_cast<MMC_ColourLookup &>(*table) = lookup;
+    table->points.assign(lookup.curve, lookup.curve + lookup.curvePoints);
+    table->curve = table->points.data();
     return table;
 }
 

@@ -31,19 +31,15 @@ struct PackedFrame
     QByteArray pixels;
 };
 
-// A wide-colour movie's way to sRGB (see MMC_ColourLookup), shared by its frames.
-struct ColourTable
+// A wide-colour movie's way to sRGB, shared by its frames: the lookup, its curve held
+// here beyond the frame callback (so not to be copied: the curve pointer is its own).
+struct ColourTable : MMC_ColourLookup
 {
-    int sampleBytes = 1;
-    float toRgb[12] = {};
-    std::vector<float> curve;
-    float curveFrom = 0.0f;
-    float curveTo = 1.0f;
-    float ootfGamma = 1.0f;
-    float ootfWeights[3] = {};
-    float toBt709[9] = {};
-    float toneScale = 0.0f;
-    uint64_t serial = 0;
+    ColourTable() = default;
+    ColourTable(const ColourTable &) = delete;
+    ColourTable &operator=(const ColourTable &) = delete;
+
+    std::vector<float> points;
 };
 
 // The lookup kept beyond the frame callback: kept itself when it is the same table.
