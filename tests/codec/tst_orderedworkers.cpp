@@ -1,7 +1,10 @@
 #include "orderedworkers.h"
+#include "sidebyside.h"
 #include "testhome.h"
 
+#include <array>
 #include <future>
+#include <thread>
 
 class TestOrderedWorkers : public QObject
 {
@@ -44,6 +47,29 @@ private slots:
         }
         QVERIFY(!workers.finish());
         QCOMPARE(worked.load(), 1);
+    }
+
+    // Steps split in parts from several threads at once share the threads kept for them:
+    // each part runs once, and each call returns only after all of its own.
+    void partsRunOnceFromCallersAtOnce()
+    {
+        constexpr int callers = 4, calls = 50, parts = 8;
+        std::array<std::array<std::atomic<int>, parts>, callers> runs{};
+        std::vector<std::thread> threads;
+        for (int caller = 0; caller < callers; ++caller)
+            threads.emplace_back([&, caller] {
+                for (int call = 0; call < calls; ++call) {
+                    runSideBySide(parts, [&](int part) { ++runs[size_t(caller)][size_t(part)]; });
+                    for (const std::atomic<int> &run : runs[size_t(caller)])
+                        if (run.load() != call + 1)
+                            return;
+                }
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+        for (const auto &caller : runs)
+            for (const std::atomic<int> &run : caller)
+                QCOMPARE(run.load(), calls);
     }
 };
 
