@@ -212,5 +212,7 @@ bool GifPipeline::run(const OrderedWorkers::Deliver &write)
     const bool prepared = prepare(groups, std::max(1, threads / 2));
     groups.close(prepared);
     mapping.join();
-    return prepared && mapped;
+    // A palette that could not be made ends the groups early, the last one's after every
+    // picture was added.
+    return prepared && mapped && groups.completed();
 }

@@ -73,6 +73,33 @@ private slots:
         QCOMPARE(sizes, QList<int>({2, 2, 1}));
         QCOMPARE(levels, QList<int>({0, 10, 20, 30, 40}));
     }
+
+    // A group whose palette cannot be made (its colours were never counted) ends the
+    // groups for whoever takes them, rather than keeping it waiting, and the clip fails.
+    void aFailedPaletteEndsTheGroups()
+    {
+        const FramePtr frame = grey(0);
+        PaletteGroups groups(size_t(3) * size_t(frame->linesize[0] * frame->height)); // groups of two
+        QList<int> sizes;
+        std::thread taker([&] {
+            PaletteGroups::Group group;
+            while (groups.next(group)) {
+                sizes << int(group.pictures.size());
+                for (; !group.pictures.empty(); groups.settled())
+                    PaletteGroups::take(group);
+            }
+        });
+        for (int i = 0; i < 4; ++i) {
+            FramePtr picture = grey(10 * i);
+            if (i < 2)
+                QVERIFY(groups.count(uint64_t(i), picture.get()));
+            groups.add(uint64_t(i), picture.get(), {1, 10});
+        }
+        groups.close(true);
+        taker.join();
+        QCOMPARE(sizes, QList<int>({2}));
+        QVERIFY(!groups.completed());
+    }
 };
 
 GLINTORA_TEST_MAIN_CORE(TestPaletteGroups)
