@@ -30,6 +30,17 @@ constexpr int kSamples = 8192; // colours the two palettes are weighed on
 // full size made 67 cuts, most of them to keep the palette before.
 constexpr double kKeptUncut = 1.5;
 constexpr double kLeastSpreadUncut = 0.75;
+// The cut's entries are then moved, this many times, each to the mean of the colours
+// nearest it: boxes split along the channels only, so a box's mean need not be the entry
+// nearest its colours. Nearness weighs a step along the grey axis as the square root of
+// kLightWeight steps: SSIM on Y'CbCr lost most in lightness on the bench's P3 movie. Two
+// moves at twice the weight met the P3 movie at full size and raised the SSIM of the
+// noisy, recorded and textured movies by 0.0006-0.002 at about the same size; more moves
+// gained no more. Colours the cut already fits within kFitted squared levels a pixel keep
+// its entries: on smooth gradients, moving them lost SSIM.
+constexpr int kMoves = 2;
+constexpr float kLightWeight = 2;
+constexpr double kFitted = 1.5;
 // Pictures are counted a row in every few above this many pixels, each picture from the
 // next row: full-size GIFs came out as small and as close to the source, and on noisy
 // pictures every pixel counted is a counter out of the caches.
@@ -92,7 +103,7 @@ Totals totalOf(const Slices &slices)
 
 struct Box
 {
-    uint32_t colour = 0; // the rounded mean
+    uint32_t colour = 0; // the rounded mean, until the entries are moved
     double gain = -1; // how much less its colours spread once cut; -1 when it cannot be
     Cut cut;
     size_t start = 0;
@@ -253,6 +264,145 @@ void addCarried(const std::unordered_map<uint32_t, uint64_t> &carried, std::vect
         ref.count = uint32_t(std::min<uint64_t>(uint64_t(before) + pixels, UINT32_MAX)); // saturating
         const Ref added{colour, ref.count - before};
         tallyInto(&added, &added + 1, totals);
+    }
+}
+
+// A colour where distances weigh lightness by kLightWeight: stretched along the grey axis.
+struct Point
+{
+    std::array<float, 3> at;
+
+    static Point of(const std::array<double, 3> &rgb)
+    {
+        static const float stretch = std::sqrt(kLightWeight) - 1;
+        const auto grey = float(rgb[0] + rgb[1] + rgb[2]) / 3 * stretch;
+        return {{float(rgb[0]) + grey, float(rgb[1]) + grey, float(rgb[2]) + grey}};
+    }
+    float squaredTo(const Point &other) const
+    {
+        const float d0 = at[0] - other.at[0];
+        const float d1 = at[1] - other.at[1];
+        const float d2 = at[2] - other.at[2];
+        return d0 * d0 + d1 * d1 + d2 * d2;
+    }
+};
+
+// An entry and its squared distance from some colour or entry.
+struct Near
+{
+    float squared;
+    uint8_t entry;
+};
+
+// The entries of one move, each with the others in order of their distance from it.
+struct Entries
+{
+    std::vector<Point> points;
+    std::vector<std::vector<Near>> near;
+
+    explicit Entries(const std::vector<std::array<double, 3>> &means) : near(means.size())
+    {
+        for (const auto &mean : means)
+            points.push_back(Point::of(mean));
+        for (size_t a = 0; a < points.size(); ++a) {
+            for (size_t b = 0; b < points.size(); ++b)
+                if (b != a)
+                    near[a].push_back({points[a].squaredTo(points[b]), uint8_t(b)});
+            std::sort(near[a].begin(), near[a].end(), [](const Near &x, const Near &y) { return x.squared < y.squared; });
+        }
+    }
+
+    // The entry nearest the point, searched from the one nearest it before: an entry
+    // twice as far from that one as the point is cannot be nearer, as the triangle says.
+    Near nearest(const Point &point, uint8_t before) const
+    {
+        Near best{point.squaredTo(points[before]), before};
+        const float reach = 4 * best.squared;
+        for (const Near &other : near[before]) {
+            if (other.squared >= reach)
+                break;
+            const float squared = point.squaredTo(points[other.entry]);
+            if (squared < best.squared)
+                best = {squared, other.entry};
+        }
+        return best;
+    }
+};
+
+// The counted colours' weighted sums by the entry nearest each, and how far they lie
+// from it.
+struct Sums
+{
+    std::vector<std::array<double, 4>> of; // red, green, blue, weight
+    double weight = 0;
+    double error = 0; // count * squared distance
+
+    explicit Sums(size_t entries) : of(entries, std::array<double, 4>{}) {}
+    void add(const Ref &ref, const Near &nearest)
+    {
+        const auto count = double(ref.count);
+        for (int axis = 0; axis < 3; ++axis)
+            of[nearest.entry][size_t(axis)] += count * channel(ref.colour, axis);
+        of[nearest.entry][3] += count;
+        weight += count;
+        error += count * double(nearest.squared);
+    }
+    void add(const Sums &part)
+    {
+        for (size_t entry = 0; entry < of.size(); ++entry)
+            for (size_t k = 0; k < 4; ++k)
+                of[entry][k] += part.of[entry][k];
+        weight += part.weight;
+        error += part.error;
+    }
+};
+
+// The sums by the entry nearest each colour, which `nearest` holds from before and is
+// updated. Each part of the colours is weighed on a core of its own: every sum of
+// channels is a whole number, so adding the parts' rounds nothing.
+Sums sumsByNearest(const std::vector<Ref> &refs, const Entries &entries, std::vector<uint8_t> &nearest)
+{
+    const int parts = OrderedWorkers::defaultThreads(8);
+    const size_t step = (refs.size() + size_t(parts) - 1) / size_t(parts);
+    std::vector<Sums> partSums(size_t(parts), Sums(entries.points.size()));
+    runSideBySide(parts, [&](int part) {
+        for (size_t i = size_t(part) * step; i < std::min(refs.size(), size_t(part + 1) * step); ++i) {
+            const uint32_t c = refs[i].colour;
+            const Near found =
+                entries.nearest(Point::of({double(channel(c, 0)), double(channel(c, 1)), double(channel(c, 2))}), nearest[i]);
+            nearest[i] = found.entry;
+            partSums[size_t(part)].add(refs[i], found);
+        }
+    });
+    Sums sums(entries.points.size());
+    for (const Sums &part : partSums)
+        sums.add(part);
+    return sums;
+}
+
+// Moves each box's entry to the mean of the colours nearest it, kMoves times, unless the
+// cut fits the colours already; refs lie box by box, as the cut left them.
+void moveEntries(const std::vector<Ref> &refs, std::vector<Box> &boxes)
+{
+    std::vector<uint8_t> nearest(refs.size());
+    std::vector<std::array<double, 3>> means;
+    for (size_t b = 0; b < boxes.size(); ++b) {
+        std::fill_n(nearest.begin() + ptrdiff_t(boxes[b].start), boxes[b].len, uint8_t(b));
+        means.push_back({double(channel(boxes[b].colour, 0)), double(channel(boxes[b].colour, 1)),
+                         double(channel(boxes[b].colour, 2))});
+    }
+    for (int move = 0; move < kMoves; ++move) {
+        const Sums sums = sumsByNearest(refs, Entries(means), nearest);
+        if (move == 0 && sums.error < kFitted * sums.weight)
+            return;
+        for (size_t b = 0; b < boxes.size(); ++b)
+            if (const double weight = sums.of[b][3]) // an entry nearest none stays where it is
+                means[b] = {sums.of[b][0] / weight, sums.of[b][1] / weight, sums.of[b][2] / weight};
+    }
+    for (size_t b = 0; b < boxes.size(); ++b) {
+        boxes[b].colour = 0;
+        for (size_t axis = 0; axis < 3; ++axis)
+            boxes[b].colour = boxes[b].colour << 8 | uint32_t(std::lround(means[b][axis]));
     }
 }
 
@@ -420,6 +570,7 @@ bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current, Cut
     boxes.push_back(std::move(whole));
     for (int next = whole.len > 1 ? 0 : -1; next >= 0; next = nextBoxToSplit(boxes))
         split(refs, boxes, size_t(next));
+    moveEntries(refs, boxes);
     std::vector<uint32_t> made;
     for (const Box &box : boxes)
         made.push_back(box.colour);

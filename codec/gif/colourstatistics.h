@@ -15,8 +15,8 @@ extern "C" {
 
 // Counts every pixel colour of some frames, from several threads at once, and cuts the colour
 // space into the palette a GIF needs: box after box is cut in two where that takes the
-// most squared error away, each entry the rounded mean of its box. Holds no frame and
-// no lock.
+// most squared error away, each entry the mean of its box, then moved to the mean of the
+// colours nearest it. Holds no frame and no lock.
 class ColourStatistics
 {
 public:

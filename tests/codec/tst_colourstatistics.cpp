@@ -2,8 +2,12 @@
 #include "testhome.h"
 
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
+
+using ColourAt = std::function<uint32_t(int, int)>;
+Q_DECLARE_METATYPE(ColourAt)
 
 namespace {
 
@@ -111,16 +115,34 @@ private slots:
         QVERIFY2(worst <= 16 * 16 * 3, qPrintable(QString::number(worst)));
     }
 
-    // A sky from dark to light blue with small bright patches of mixed colours: each
-    // pixel mapped to its nearest entry, without dithering, keeps the picture within a
-    // PSNR that a cut at the median of the widest channel fell short of (34.7 dB).
-    void palettesFitFewBrightColoursAmongMany()
+    // Each pixel mapped to its nearest entry, without dithering, keeps the picture within
+    // a PSNR. A sky from dark to light blue with small bright patches of mixed colours: a
+    // cut at the median of the widest channel fell short (34.7 dB). Bars of camera noise:
+    // the cut's entries alone, each its box's mean, fell short (38.23 dB).
+    void palettesFitTheirColours_data()
     {
-        const auto colourAt = [](int x, int y) {
+        QTest::addColumn<ColourAt>("colourAt");
+        QTest::addColumn<double>("leastPsnr");
+        QTest::newRow("few bright colours among many") << ColourAt([](int x, int y) {
             if ((x / 16 + y / 16) % 23 == 0)
                 return uint32_t((x * 7) & 0xFF) << 16 | uint32_t(255 - ((y * 5) & 0xFF)) << 8 | uint32_t((x * y) & 0xFF);
             return uint32_t(x / 2) << 16 | uint32_t(60 + y / 4) << 8 | uint32_t(128 + y / 2);
-        };
+        }) << 35.5;
+        QTest::newRow("noisy bars") << ColourAt([](int x, int y) {
+            static const uint32_t bars[8] = {0xC01010, 0x10C010, 0xC0C010, 0x1010C0, 0xC010C0, 0x10C0C0, 0x808080, 0x404040};
+            uint32_t colour = 0;
+            for (int axis = 0; axis < 3; ++axis) {
+                const uint32_t noise = (uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(axis) * 83492791u) * 2654435761u;
+                const int value = int(bars[x / 32] >> (16 - 8 * axis) & 0xFF) + int(noise >> 27) - 16;
+                colour = colour << 8 | uint32_t(value);
+            }
+            return colour;
+        }) << 38.35;
+    }
+    void palettesFitTheirColours()
+    {
+        QFETCH(ColourAt, colourAt);
+        QFETCH(double, leastPsnr);
         int transparent = 0;
         const QList<uint32_t> entries = paletteOf(Frame(256, 256, colourAt), &transparent);
         QVERIFY(!entries.isEmpty());
@@ -129,7 +151,7 @@ private slots:
             for (int x = 0; x < 256; ++x)
                 squares += nearestDistance(entries, colourAt(x, y));
         const double psnr = 10 * std::log10(255.0 * 255.0 * 256 * 256 * 3 / squares);
-        QVERIFY2(psnr >= 35.5, qPrintable(QString::number(psnr)));
+        QVERIFY2(psnr >= leastPsnr, qPrintable(QString::number(psnr)));
     }
 
     // A group whose colours spread far less than the last cut's gets a palette of its own,
