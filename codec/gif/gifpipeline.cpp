@@ -41,11 +41,15 @@ bool samePalette(const AVFrame *a, const AVFrame *b)
     return true;
 }
 
-// Maps the worker's picture, its colours before mapping hung on the mapped frame.
-bool map(GifWorker &worker, const PaletteMapper &mapper, const AVFrame *bgra, AVFrame *mapped)
+// Maps the worker's picture, judging its noise against `before`, its colours before mapping
+// hung on the mapped frame.
+bool map(GifWorker &worker, const PaletteMapper &mapper, const AVFrame *bgra, const AVFrame *before,
+         AVFrame *mapped)
 {
-    return mapper.start(worker.mapping, bgra->width, bgra->height, bgra, mapped) && mapper.addRows(worker.mapping, bgra)
-           && mapper.finish(worker.mapping) && worker.source.attach(bgra, mapped);
+    if (!mapper.start(worker.mapping, bgra->width, bgra->height, bgra, mapped))
+        return false;
+    mapper.judgeNoise(worker.mapping, bgra, before);
+    return mapper.addRows(worker.mapping, bgra) && mapper.finish(worker.mapping) && worker.source.attach(bgra, mapped);
 }
 
 } // namespace
@@ -147,12 +151,15 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
     std::deque<std::shared_ptr<PaletteMapper>> mappers;
     std::vector<GifWorker> workers(static_cast<size_t>(std::max(1, threads / 2)));
     bool first = true;
+    // Each picture's noise is judged against the one before it; the first's, against the second.
+    FramePtr second;
     OrderedWorkers mapping(
         static_cast<int>(workers.size()),
         [&](int index, OrderedWorkers::Item &item) {
             const auto *mapper = static_cast<const PaletteMapper *>(item.frame->opaque);
+            const AVFrame *before = item.previous ? item.previous : second.get();
             FramePtr mapped(av_frame_alloc());
-            if (!mapped || !map(workers[static_cast<size_t>(index)], *mapper, item.frame, mapped.get()))
+            if (!mapped || !map(workers[static_cast<size_t>(index)], *mapper, item.frame, before, mapped.get()))
                 return false;
             av_frame_free(&item.frame);
             item.frame = mapped.release();
@@ -168,7 +175,8 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
             const bool settled = shown.settle(item.frame);
             groups.settled();
             return settled && encoding.submit(item.frame, item.timeBase);
-        });
+        },
+        true); // with the picture before each
     FramePtr palette;
     PaletteGroups::Group group;
     while (groups.next(group)) {
@@ -179,6 +187,8 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
             mappers.push_back(std::move(mapper));
             palette = std::move(group.palette);
         }
+        if (first && group.pictures.size() > 1)
+            second.reset(av_frame_clone(group.pictures[1].frame.get()));
         while (!group.pictures.empty()) {
             PaletteGroups::Picture picture = PaletteGroups::take(group);
             picture.frame->opaque = mappers.back().get();
@@ -189,6 +199,7 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
         // keep the next group from filling.
         if (!mapping.finish())
             return false;
+        second.reset();
     }
     return mapping.finish() && encoding.finish();
 }

@@ -4,8 +4,10 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 #include "orderedworkers.h"
+#include "pass/widerwhereallowed.h"
 #include "sidebyside.h"
 
 extern "C" {
@@ -64,6 +66,91 @@ size_t answerSlot(uint32_t colour)
 // than three did, at the same SSIM on smooth gradients and a higher one on noisy and
 // phone-like movies; none at all saved only a few tenths of a percent more.
 constexpr int16_t kErrorSpread = 1;
+
+// Noise that changes from frame to frame over a flat colour maps pixel by pixel to the many
+// entries around that colour, which the LZW cannot shorten, and the picture shown keeps
+// that one frame's noise while the noise of the next ones differs. A square holds only such
+// noise when its pixels stray from their mean no more than their change from the frame
+// before strays from the change's own mean, and that change is of noise's size: a still
+// texture does not change, a drifting gradient changes alike across the square, a moving
+// edge by more. In levels a pixel on average, in the channel that strays most.
+constexpr int kLeastNoise = 1;
+constexpr int kMostNoise = 8;
+// Such squares map as one smooth colour, and in runs of one entry, but only while they make
+// up a quarter of the picture or more. Where they were fewer (the phone-like, P3 and HLG
+// movies, at most a fifth), smoothing them cost the moving gradients and the HLG movie up to
+// 0.0006 SSIM, a likeness to each frame's own faint noise.
+constexpr size_t kNoisyShare = 4;
+// Neighbours further apart than this in any channel are across an edge, not smoothed together.
+constexpr int kLikeNeighbour = 6;
+// A pixel keeps the entry of the one on its left while that is within this many levels of
+// as near as its own nearest entry.
+constexpr int kRunSlack = 2;
+
+int16_t widest(Lanes lanes)
+{
+    const Lanes apart = lanes < 0 ? -lanes : lanes;
+    return std::max({apart[0], apart[1], apart[2]});
+}
+
+// Adds a row's colours, and their changes from the frame before, to the sums down its
+// columns, channel by channel.
+WIDER_WHERE_ALLOWED
+void addColumns(const uint8_t *__restrict now, const uint8_t *__restrict before, int16_t *__restrict colours,
+                int16_t *__restrict changes, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) {
+        colours[i] = int16_t(colours[i] + now[i]);
+        changes[i] = int16_t(changes[i] + now[i] - before[i]);
+    }
+}
+
+// Adds to each pixel's sums how far its colour strays from its square's mean colour, and its
+// change from the square's mean change, in the channel that strays most.
+WIDER_WHERE_ALLOWED
+void addStrays(const uint8_t *__restrict now, const uint8_t *__restrict before, const int16_t *__restrict means,
+               const int16_t *__restrict changeMeans, int16_t *__restrict spreads, int16_t *__restrict noises,
+               int width)
+{
+    for (int x = 0; x < width; ++x) {
+        int spread = 0;
+        int noise = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int i = 4 * x + c;
+            spread = std::max(spread, std::abs(now[i] - means[i]));
+            noise = std::max(noise, std::abs(now[i] - before[i] - changeMeans[i]));
+        }
+        spreads[x] = int16_t(spreads[x] + spread);
+        noises[x] = int16_t(noises[x] + noise);
+    }
+}
+
+// Each square's mean of the column sums of a band of squares, in every pixel of the square,
+// channel by channel; rounded to the nearest, or toward zero (of changes).
+void spreadMeans(const std::vector<int16_t> &sums, std::vector<int16_t> &means, bool towardZero)
+{
+    constexpr size_t side = PaletteMapper::kSquare;
+    constexpr int pixels = int(side * side);
+    for (size_t first = 0; first < sums.size(); first += 4 * side)
+        for (size_t c = 0; c < 4; ++c) {
+            int sum = 0;
+            for (size_t k = 0; k < 4 * side; k += 4)
+                sum += sums[first + k + c];
+            const auto mean = int16_t(towardZero ? sum / pixels : (sum + pixels / 2) / pixels);
+            for (size_t k = 0; k < 4 * side; k += 4)
+                means[first + k + c] = mean;
+        }
+}
+
+// The square at (x, y) of a grid `wide` squares wide where it is noisy and like `own`, else `own`.
+Lanes likeOr(const Lanes &own, const std::vector<Lanes> &squares, int wide, int x, int y)
+{
+    const int high = int(squares.size()) / wide;
+    if (x < 0 || y < 0 || x >= wide || y >= high)
+        return own;
+    const Lanes &other = squares[size_t(y) * size_t(wide) + size_t(x)];
+    return other[3] && widest(other - own) <= kLikeNeighbour ? other : own;
+}
 
 } // namespace
 
@@ -192,6 +279,7 @@ bool PaletteMapper::start(Picture &picture, int width, int height, const AVFrame
     std::memcpy(pal8->data[1], m_palette.data(), 256 * 4);
     picture.pal8 = pal8;
     picture.rowsIn = 0;
+    picture.squares.clear();
     // Diffusion changes pixels not yet mapped, each change clamped on its own as the
     // error spreads.
     for (std::vector<Lanes> &row : picture.rows)
@@ -226,6 +314,7 @@ bool PaletteMapper::addRows(Picture &picture, const AVFrame *bgra) const
         const uint8_t *in = bgra->data[0] + static_cast<ptrdiff_t>(y) * bgra->linesize[0];
         for (int x = 0; x < bgra->width; ++x)
             row[x] = lanesOf(in + x * 4);
+        smoothNoise(picture, row, picture.rowsIn);
         ++picture.rowsIn;
         // Rows map a few at a time, once the row below them is in to take their error.
         if (picture.rowsIn > kRowsAtOnce && (picture.rowsIn - 1) % kRowsAtOnce == 0)
@@ -243,6 +332,123 @@ bool PaletteMapper::finish(Picture &picture) const
     mapRows(picture, pal8->height - left, left);
     picture.pal8 = nullptr;
     return true;
+}
+
+void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFrame *before) const
+{
+    picture.squares.clear();
+    const AVFrame *pal8 = picture.pal8;
+    if (!pal8 || !before || bgra->format != AV_PIX_FMT_BGRA || before->format != AV_PIX_FMT_BGRA
+        || bgra->width != pal8->width || bgra->height != pal8->height || before->width != bgra->width
+        || before->height != bgra->height)
+        return;
+    const int wide = bgra->width / kSquare;
+    const int high = bgra->height / kSquare;
+    std::vector<Lanes> judged(size_t(wide) * size_t(high));
+    if (judged.empty() || !judgeSquares(bgra, before, judged, wide))
+        return;
+    // Each noisy square takes the mean of its like neighbours', 1-2-1 each way.
+    picture.squares = judged;
+    picture.squaresWide = wide;
+    for (int sy = 0; sy < high; ++sy)
+        for (int sx = 0; sx < wide; ++sx) {
+            const Lanes &own = judged[size_t(sy) * size_t(wide) + size_t(sx)];
+            if (!own[3])
+                continue;
+            Lanes sum{};
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    sum += likeOr(own, judged, wide, sx + dx, sy + dy) * int16_t((2 - std::abs(dx)) * (2 - std::abs(dy)));
+            Lanes smooth = (sum + int16_t(8)) / int16_t(16);
+            smooth[3] = 1;
+            picture.squares[size_t(sy) * size_t(wide) + size_t(sx)] = smooth;
+        }
+}
+
+// Each square's mean colour, lane 3 set where it holds only changing noise; whether they are
+// enough. A band of squares at a time, its rows walked whole for the compiler to take many
+// pixels at once: square by square, judging took an eighth of a GIF's CPU time.
+bool PaletteMapper::judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide)
+{
+    constexpr int pixels = kSquare * kSquare;
+    const int high = int(judged.size()) / wide;
+    const size_t bytes = size_t(wide) * kSquare * 4;
+    std::vector<int16_t> colours(bytes);
+    std::vector<int16_t> changes(bytes);
+    std::vector<int16_t> means(bytes); // each square's, in every pixel of it
+    std::vector<int16_t> changeMeans(bytes);
+    std::vector<int16_t> spreads(size_t(wide) * kSquare);
+    std::vector<int16_t> noises(size_t(wide) * kSquare);
+    const auto rowOf = [](const AVFrame *frame, int y) { return frame->data[0] + ptrdiff_t(y) * frame->linesize[0]; };
+    size_t noisy = 0;
+    for (int sy = 0; sy < high; ++sy) {
+        const int top = sy * kSquare;
+        std::fill(colours.begin(), colours.end(), 0);
+        std::fill(changes.begin(), changes.end(), 0);
+        for (int y = top; y < top + kSquare; ++y)
+            addColumns(rowOf(bgra, y), rowOf(before, y), colours.data(), changes.data(), int(bytes));
+        spreadMeans(colours, means, false);
+        spreadMeans(changes, changeMeans, true);
+        std::fill(spreads.begin(), spreads.end(), 0);
+        std::fill(noises.begin(), noises.end(), 0);
+        for (int y = top; y < top + kSquare; ++y)
+            addStrays(rowOf(bgra, y), rowOf(before, y), means.data(), changeMeans.data(), spreads.data(), noises.data(),
+                      wide * kSquare);
+        for (int sx = 0; sx < wide; ++sx) {
+            const auto first = size_t(sx) * kSquare;
+            const int spread = std::accumulate(spreads.begin() + first, spreads.begin() + first + kSquare, 0);
+            const int noise = std::accumulate(noises.begin() + first, noises.begin() + first + kSquare, 0);
+            Lanes &square = judged[size_t(sy) * size_t(wide) + size_t(sx)];
+            const int16_t *mean = &means[first * 4];
+            square = Lanes{mean[0], mean[1], mean[2], 0};
+            square[3] = noise >= kLeastNoise * pixels && noise <= kMostNoise * pixels && spread <= noise;
+            noisy += size_t(square[3]);
+        }
+    }
+    return noisy * kNoisyShare >= judged.size();
+}
+
+// Each pixel of a noisy square takes its square's colour blended with the neighbours' toward
+// which it lies, as a gradient runs on through them; a neighbour that is no like noisy square
+// stands in by the square's own. It then takes the entry of the pixel on its left while that
+// is about as near as its own nearest, so that the area maps in runs, and that entry's exact
+// colour, which spreads no error.
+void PaletteMapper::smoothNoise(const Picture &picture, Lanes *row, int y) const
+{
+    const std::vector<Lanes> &squares = picture.squares;
+    const int wide = picture.squaresWide;
+    const int sy = y / kSquare;
+    if (squares.empty() || sy >= int(squares.size()) / wide)
+        return;
+    // Each pixel lies 1/8 or 3/8 of the way to the centre of the next square each way.
+    const auto eighthsOff = [](int at) { return int16_t(std::abs(2 * (at % kSquare) - (kSquare - 1))); };
+    const int toward = sy + (y % kSquare < kSquare / 2 ? -1 : 1);
+    const int16_t down = eighthsOff(y);
+    int left = -1; // the entry of the pixel on the left, where it is smoothed
+    for (int sx = 0; sx < wide; ++sx) {
+        const Lanes &own = squares[size_t(sy) * size_t(wide) + size_t(sx)];
+        if (!own[3]) {
+            left = -1;
+            continue;
+        }
+        // The square's colour and the next one's each way, a row at a time, with the square
+        // on its left and on its right, blended down.
+        const Lanes upright = own * int16_t(8 - down) + likeOr(own, squares, wide, sx, toward) * down;
+        const Lanes sides[2] = {
+            likeOr(own, squares, wide, sx - 1, sy) * int16_t(8 - down) + likeOr(own, squares, wide, sx - 1, toward) * down,
+            likeOr(own, squares, wide, sx + 1, sy) * int16_t(8 - down) + likeOr(own, squares, wide, sx + 1, toward) * down};
+        for (int k = 0; k < kSquare; ++k) {
+            const int16_t across = eighthsOff(k);
+            Lanes pixel = (upright * int16_t(8 - across) + sides[k >= kSquare / 2] * across + int16_t(32)) >> 6;
+            pixel[3] = 0;
+            const int index = nearest((*m_answers)[answerSlot(colourOf(pixel))], pixel);
+            const bool keepsRun = left >= 0
+                                  && widest(pixel - m_paletteLanes[size_t(left)])
+                                         <= widest(pixel - m_paletteLanes[size_t(index)]) + kRunSlack;
+            left = keepsRun ? left : index;
+            row[sx * kSquare + k] = m_paletteLanes[size_t(left)];
+        }
+    }
 }
 
 Lanes *PaletteMapper::rowOf(Picture &picture, int y)

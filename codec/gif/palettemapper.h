@@ -19,6 +19,8 @@ extern "C" {
 // nearest to a colour inside it, so the exact nearest colour costs a handful of
 // comparisons on noisy footage as on flat colour. Each answer is kept per colour, as a
 // clip asks for the same colours millions of times. One mapper serves many threads.
+// Squares that hold only noise changing from the frame before, over a flat colour, map as
+// their smooth colour in runs of one entry, where they are much of the picture.
 class PaletteMapper
 {
     // Rows are mapped this many side by side (see mapRows), and held with the one below them.
@@ -26,6 +28,7 @@ class PaletteMapper
     static constexpr int kRowsHeld = kRowsAtOnce + 1;
 
 public:
+    static constexpr int kSquare = 4; // pixels a side of the squares whose noise is judged
     // palette: the 16x16 BGRA picture that palettegen makes.
     bool setPalette(const AVFrame *palette);
     // A pixel's blue, green and red, then a lane that stays zero; wide enough for a colour
@@ -39,9 +42,18 @@ public:
         AVFrame *pal8 = nullptr;
         int rowsIn = 0;
         std::array<std::vector<Lanes>, kRowsHeld> rows;
+        // Per square of kSquare pixels a side, row by row: the colour its pixels are
+        // smoothed toward, lane 3 set where the square holds only changing noise (see
+        // judgeNoise); empty where no frame before was given.
+        std::vector<Lanes> squares;
+        int squaresWide = 0;
     };
     // Allocates pal8 at this size, with the time and properties of `source`.
     bool start(Picture &picture, int width, int height, const AVFrame *source, AVFrame *pal8) const;
+    // Between start and the first rows: finds the squares of `bgra` that hold a flat colour
+    // under noise that changes from `before` (the frame before it, or the one after the first
+    // of a clip), which map as their smoothed colour.
+    void judgeNoise(Picture &picture, const AVFrame *bgra, const AVFrame *before) const;
     bool addRows(Picture &picture, const AVFrame *bgra) const;
     bool finish(Picture &picture) const;
 
@@ -63,6 +75,8 @@ private:
     int search(int r, int g, int b) const;
     bool takePicture(int width, int height, AVFrame *pal8) const;
     static Lanes *rowOf(Picture &picture, int y);
+    static bool judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide);
+    void smoothNoise(const Picture &picture, Lanes *row, int y) const;
     struct Walk;
     void aim(Walk &walk, Lanes pixel) const;
     void step(Walk &walk, int x) const;

@@ -85,6 +85,39 @@ std::vector<uint8_t> mapped(const PaletteMapper &mapper, const AVFrame *picture)
     return indices;
 }
 
+// Maps a picture whose noise is judged against the one before it.
+std::vector<uint8_t> mappedAfter(const PaletteMapper &mapper, const AVFrame *picture, const AVFrame *before)
+{
+    AVFrame *pal8 = av_frame_alloc();
+    PaletteMapper::Picture mapping;
+    std::vector<uint8_t> indices;
+    if (mapper.start(mapping, picture->width, picture->height, picture, pal8)) {
+        mapper.judgeNoise(mapping, picture, before);
+        if (mapper.addRows(mapping, picture) && mapper.finish(mapping))
+            for (int y = 0; y < picture->height; ++y)
+                indices.insert(indices.end(), pal8->data[0] + y * pal8->linesize[0],
+                               pal8->data[0] + y * pal8->linesize[0] + picture->width);
+    }
+    av_frame_free(&pal8);
+    return indices;
+}
+
+// A grey picture with noise of up to `noise` levels from `random`, and a dark square at
+// squareX (none where negative).
+AVFrame *noisyGrey(std::mt19937 &random, int noise, int squareX)
+{
+    AVFrame *picture = bgraFrame(64, 64);
+    for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x) {
+            const bool inSquare = squareX >= 0 && x >= squareX && x < squareX + 16 && y >= 24 && y < 40;
+            const int level = (inSquare ? 60 : 128) + int(random() % unsigned(2 * noise + 1)) - noise;
+            uint8_t *p = pixelAt(picture, x, y);
+            p[0] = p[1] = p[2] = uint8_t(level);
+            p[3] = 0xFF;
+        }
+    return picture;
+}
+
 } // namespace
 
 class TestPaletteMapper : public QObject
@@ -143,6 +176,66 @@ private slots:
                 av_frame_free(&pal8);
             }
         }
+        av_frame_free(&picture);
+        av_frame_free(&palette);
+    }
+
+    // Noise that changes from the frame before over a flat area maps in runs of one entry,
+    // where it was a new entry nearly every pixel; a still texture of the same noise, and
+    // changing noise over a small part of the picture, map as they always did; nothing is
+    // smoothed across an edge.
+    void flatChangingNoiseMapsInRuns_data()
+    {
+        QTest::addColumn<int>("changingColumns"); // from the left, where the noise differs from before
+        QTest::addColumn<int>("squareBefore");    // where the dark square was before, -1 for none
+        QTest::addColumn<bool>("stillIsClean"); // the rest: clean grey, else the same noise as before
+        QTest::addColumn<bool>("inRuns");
+        QTest::newRow("noise changing over a flat grey") << 64 << -1 << false << true;
+        QTest::newRow("still texture of the same noise") << 0 << -1 << false << false;
+        QTest::newRow("changing noise over a tenth of it") << 6 << -1 << false << false;
+        QTest::newRow("changing noise over a tenth of a clean grey") << 6 << -1 << true << false;
+        QTest::newRow("a dark square moving over changing noise") << 64 << 8 << false << true;
+    }
+    void flatChangingNoiseMapsInRuns()
+    {
+        QFETCH(int, changingColumns);
+        QFETCH(int, squareBefore);
+        QFETCH(bool, stillIsClean);
+        QFETCH(bool, inRuns);
+        AVFrame *palette = bgraFrame(16, 16);
+        for (int i = 0; i < 256; ++i) {
+            uint8_t *entry = pixelAt(palette, i % 16, i / 16);
+            entry[0] = entry[1] = entry[2] = uint8_t(i);
+            entry[3] = i < 255 ? 0xFF : 0;
+        }
+        constexpr int noise = 4;
+        const int squareX = squareBefore >= 0 ? 24 : -1;
+        std::mt19937 random(11);
+        AVFrame *picture = noisyGrey(random, noise, squareX);
+        AVFrame *before = noisyGrey(random, noise, squareBefore);
+        for (int y = 0; y < picture->height; ++y)
+            for (int x = changingColumns; x < picture->width; ++x) {
+                if (stillIsClean)
+                    std::fill_n(pixelAt(picture, x, y), 3, uint8_t(128));
+                std::copy_n(pixelAt(picture, x, y), 4, pixelAt(before, x, y));
+            }
+        PaletteMapper mapper;
+        QVERIFY(mapper.setPalette(palette));
+        const std::vector<uint8_t> indices = mappedAfter(mapper, picture, before);
+        QCOMPARE(indices.size(), size_t(64 * 64));
+        int runs = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint8_t index = indices[size_t(y) * 64 + x];
+                runs += x == 0 || index != indices[size_t(y) * 64 + x - 1];
+                const bool inSquare = squareX >= 0 && x >= squareX && x < squareX + 16 && y >= 24 && y < 40;
+                QVERIFY2(std::abs(index - (inSquare ? 60 : 128)) <= 2 * noise, qPrintable(QString::number(x)));
+            }
+        if (inRuns)
+            QVERIFY2(runs < 64 * 64 / 8, qPrintable(QString::number(runs)));
+        else
+            QVERIFY(indices == mapped(mapper, picture));
+        av_frame_free(&before);
         av_frame_free(&picture);
         av_frame_free(&palette);
     }
