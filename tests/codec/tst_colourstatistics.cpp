@@ -1,9 +1,11 @@
 #include "gif/colourstatistics.h"
 #include "testhome.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using ColourAt = std::function<uint32_t(int, int)>;
@@ -59,17 +61,41 @@ QList<uint32_t> paletteOf(const Frame &picture, int *transparent)
     return colours;
 }
 
-// The squared distance from a colour to the nearest of the entries.
-int nearestDistance(const QList<uint32_t> &entries, uint32_t colour)
+// Noise of one channel at a pixel, the same for every run: 2^bits levels around zero.
+int noiseAt(int x, int y, int axis, int bits)
 {
-    int nearest = INT_MAX;
+    const uint32_t hash = (uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(axis) * 83492791u) * 2654435761u;
+    return int(hash >> (32 - bits)) - (1 << (bits - 1));
+}
+
+// The entry nearest a colour, and its squared distance.
+std::pair<uint32_t, int> nearestOf(const QList<uint32_t> &entries, uint32_t colour)
+{
+    std::pair<uint32_t, int> nearest{0, INT_MAX};
     for (uint32_t e : entries) {
         const int dr = int(e >> 16) - int(colour >> 16);
         const int dg = int(e >> 8 & 0xFF) - int(colour >> 8 & 0xFF);
         const int db = int(e & 0xFF) - int(colour & 0xFF);
-        nearest = std::min(nearest, dr * dr + dg * dg + db * db);
+        const int squared = dr * dr + dg * dg + db * db;
+        if (squared < nearest.second)
+            nearest = {e, squared};
     }
     return nearest;
+}
+
+// The squared distance from a colour to the nearest of the entries.
+int nearestDistance(const QList<uint32_t> &entries, uint32_t colour)
+{
+    return nearestOf(entries, colour).second;
+}
+
+// The squared difference in Y' from a colour to the nearest of the entries.
+double nearestLightness(const QList<uint32_t> &entries, uint32_t colour)
+{
+    const uint32_t e = nearestOf(entries, colour).first;
+    const double y = 0.299 * (int(e >> 16) - int(colour >> 16)) + 0.587 * (int(e >> 8 & 0xFF) - int(colour >> 8 & 0xFF))
+                     + 0.114 * (int(e & 0xFF) - int(colour & 0xFF));
+    return y * y;
 }
 
 } // namespace
@@ -116,32 +142,39 @@ private slots:
     }
 
     // Each pixel mapped to its nearest entry, without dithering, keeps the picture within
-    // a PSNR. A sky from dark to light blue with small bright patches of mixed colours: a
-    // cut at the median of the widest channel fell short (34.7 dB). Bars of camera noise:
-    // the cut's entries alone, each its box's mean, fell short (38.23 dB).
+    // a PSNR, over the three channels or in lightness (Y') alone. A sky from dark to light
+    // blue with small bright patches of mixed colours: a cut at the median of the widest
+    // channel fell short (34.7 dB). Bars of camera noise: the cut's entries alone, each
+    // its box's mean, fell short (38.23 dB). Noisy greys in lightness: the cut's entries
+    // fell short (44.00 dB), and so did entries moved without weighing lightness (44.20).
     void palettesFitTheirColours_data()
     {
         QTest::addColumn<ColourAt>("colourAt");
+        QTest::addColumn<bool>("lightness");
         QTest::addColumn<double>("leastPsnr");
         QTest::newRow("few bright colours among many") << ColourAt([](int x, int y) {
             if ((x / 16 + y / 16) % 23 == 0)
                 return uint32_t((x * 7) & 0xFF) << 16 | uint32_t(255 - ((y * 5) & 0xFF)) << 8 | uint32_t((x * y) & 0xFF);
             return uint32_t(x / 2) << 16 | uint32_t(60 + y / 4) << 8 | uint32_t(128 + y / 2);
-        }) << 35.5;
+        }) << false << 35.5;
         QTest::newRow("noisy bars") << ColourAt([](int x, int y) {
             static const uint32_t bars[8] = {0xC01010, 0x10C010, 0xC0C010, 0x1010C0, 0xC010C0, 0x10C0C0, 0x808080, 0x404040};
             uint32_t colour = 0;
-            for (int axis = 0; axis < 3; ++axis) {
-                const uint32_t noise = (uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(axis) * 83492791u) * 2654435761u;
-                const int value = int(bars[x / 32] >> (16 - 8 * axis) & 0xFF) + int(noise >> 27) - 16;
-                colour = colour << 8 | uint32_t(value);
-            }
+            for (int axis = 0; axis < 3; ++axis)
+                colour = colour << 8 | uint32_t(int(bars[x / 32] >> (16 - 8 * axis) & 0xFF) + noiseAt(x, y, axis, 5));
             return colour;
-        }) << 38.35;
+        }) << false << 38.35;
+        QTest::newRow("noisy greys, in lightness") << ColourAt([](int x, int y) {
+            uint32_t colour = 0;
+            for (int axis = 0; axis < 3; ++axis)
+                colour = colour << 8 | uint32_t(std::clamp(x + noiseAt(x, y, axis, 4), 0, 255));
+            return colour;
+        }) << true << 44.3;
     }
     void palettesFitTheirColours()
     {
         QFETCH(ColourAt, colourAt);
+        QFETCH(bool, lightness);
         QFETCH(double, leastPsnr);
         int transparent = 0;
         const QList<uint32_t> entries = paletteOf(Frame(256, 256, colourAt), &transparent);
@@ -149,8 +182,8 @@ private slots:
         double squares = 0;
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x)
-                squares += nearestDistance(entries, colourAt(x, y));
-        const double psnr = 10 * std::log10(255.0 * 255.0 * 256 * 256 * 3 / squares);
+                squares += lightness ? nearestLightness(entries, colourAt(x, y)) : nearestDistance(entries, colourAt(x, y));
+        const double psnr = 10 * std::log10(255.0 * 255.0 * 256 * 256 * (lightness ? 1 : 3) / squares);
         QVERIFY2(psnr >= leastPsnr, qPrintable(QString::number(psnr)));
     }
 
