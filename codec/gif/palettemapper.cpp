@@ -86,6 +86,11 @@ constexpr int kLikeNeighbour = 6;
 // A pixel keeps the entry of the one on its left while that is within this many levels of
 // as near as its own nearest entry.
 constexpr int kRunSlack = 2;
+// A square with at least this many noisy neighbours like it (of eight) is taken for one of
+// them. On the noisy bars at full size, with six the GIF was 0.56 MB, with four 0.38 MB
+// at a higher SSIM; the phone-like, P3 and shrunk landscape movies also became smaller
+// with a higher SSIM, down to three.
+constexpr int kLikeAround = 4;
 
 int16_t widest(Lanes lanes)
 {
@@ -142,15 +147,23 @@ void spreadMeans(const std::vector<int16_t> &sums, std::vector<int16_t> &means, 
         }
 }
 
-// The square at (x, y) of a grid `wide` squares wide where it is noisy and like `own`, else `own`.
-Lanes likeOr(const Lanes &own, const std::vector<Lanes> &squares, int wide, int x, int y)
+// Squares of a picture, row by row, `wide` a row.
+struct SquareGrid
 {
-    const int high = int(squares.size()) / wide;
-    if (x < 0 || y < 0 || x >= wide || y >= high)
-        return own;
-    const Lanes &other = squares[size_t(y) * size_t(wide) + size_t(x)];
-    return other[3] && widest(other - own) <= kLikeNeighbour ? other : own;
-}
+    const std::vector<Lanes> &squares;
+    int wide;
+    int high;
+
+    SquareGrid(const std::vector<Lanes> &all, int across) : squares(all), wide(across), high(int(all.size()) / across) {}
+    // The square at (x, y) where it is noisy and like `own`, else `own`.
+    inline Lanes likeOr(const Lanes &own, int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= wide || y >= high)
+            return own;
+        const Lanes &other = squares[size_t(y) * size_t(wide) + size_t(x)];
+        return other[3] && widest(other - own) <= kLikeNeighbour ? other : own;
+    }
+};
 
 } // namespace
 
@@ -347,9 +360,11 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
     std::vector<Lanes> judged(size_t(wide) * size_t(high));
     if (judged.empty() || !judgeSquares(bgra, before, judged, wide))
         return;
+    fillHoles(judged, wide);
     // Each noisy square takes the mean of its like neighbours', 1-2-1 each way.
     picture.squares = judged;
     picture.squaresWide = wide;
+    const SquareGrid grid(judged, wide);
     for (int sy = 0; sy < high; ++sy)
         for (int sx = 0; sx < wide; ++sx) {
             const Lanes &own = judged[size_t(sy) * size_t(wide) + size_t(sx)];
@@ -358,10 +373,30 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
             Lanes sum{};
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
-                    sum += likeOr(own, judged, wide, sx + dx, sy + dy) * int16_t((2 - std::abs(dx)) * (2 - std::abs(dy)));
+                    sum += grid.likeOr(own, sx + dx, sy + dy) * int16_t((2 - std::abs(dx)) * (2 - std::abs(dy)));
             Lanes smooth = (sum + int16_t(8)) / int16_t(16);
             smooth[3] = 1;
             picture.squares[size_t(sy) * size_t(wide) + size_t(sx)] = smooth;
+        }
+}
+
+// A square among noisy ones like it is taken for one of them: its noise strayed a little
+// more than its change by chance, and left alone it broke their runs with dither, and sent
+// its noise again in each frame.
+void PaletteMapper::fillHoles(std::vector<Lanes> &squares, int wide)
+{
+    const int high = int(squares.size()) / wide;
+    std::vector<Lanes> judged = squares;
+    for (int sy = 1; sy + 1 < high; ++sy)
+        for (int sx = 1; sx + 1 < wide; ++sx) {
+            const Lanes &own = judged[size_t(sy) * size_t(wide) + size_t(sx)];
+            int like = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const Lanes &other = judged[size_t(sy + dy) * size_t(wide) + size_t(sx + dx)];
+                    like += (dx || dy) && other[3] && widest(other - own) <= kLikeNeighbour;
+                }
+            squares[size_t(sy) * size_t(wide) + size_t(sx)][3] |= int16_t(like >= kLikeAround);
         }
 }
 
@@ -418,7 +453,10 @@ void PaletteMapper::smoothNoise(const Picture &picture, Lanes *row, int y) const
     const std::vector<Lanes> &squares = picture.squares;
     const int wide = picture.squaresWide;
     const int sy = y / kSquare;
-    if (squares.empty() || sy >= int(squares.size()) / wide)
+    if (squares.empty())
+        return;
+    const SquareGrid grid(squares, wide);
+    if (sy >= grid.high)
         return;
     // Each pixel lies 1/8 or 3/8 of the way to the centre of the next square each way.
     const auto eighthsOff = [](int at) { return int16_t(std::abs(2 * (at % kSquare) - (kSquare - 1))); };
@@ -433,19 +471,19 @@ void PaletteMapper::smoothNoise(const Picture &picture, Lanes *row, int y) const
         }
         // The square's colour and the next one's each way, a row at a time, with the square
         // on its left and on its right, blended down.
-        const Lanes upright = own * int16_t(8 - down) + likeOr(own, squares, wide, sx, toward) * down;
-        const Lanes sides[2] = {
-            likeOr(own, squares, wide, sx - 1, sy) * int16_t(8 - down) + likeOr(own, squares, wide, sx - 1, toward) * down,
-            likeOr(own, squares, wide, sx + 1, sy) * int16_t(8 - down) + likeOr(own, squares, wide, sx + 1, toward) * down};
+        const Lanes upright = own * int16_t(8 - down) + grid.likeOr(own, sx, toward) * down;
+        const Lanes sides[2] = {grid.likeOr(own, sx - 1, sy) * int16_t(8 - down) + grid.likeOr(own, sx - 1, toward) * down,
+                                grid.likeOr(own, sx + 1, sy) * int16_t(8 - down) + grid.likeOr(own, sx + 1, toward) * down};
         for (int k = 0; k < kSquare; ++k) {
             const int16_t across = eighthsOff(k);
             Lanes pixel = (upright * int16_t(8 - across) + sides[k >= kSquare / 2] * across + int16_t(32)) >> 6;
             pixel[3] = 0;
-            const int index = nearest((*m_answers)[answerSlot(colourOf(pixel))], pixel);
-            const bool keepsRun = left >= 0
-                                  && widest(pixel - m_paletteLanes[size_t(left)])
-                                         <= widest(pixel - m_paletteLanes[size_t(index)]) + kRunSlack;
-            left = keepsRun ? left : index;
+            // Within the slack of the entry on the left, the nearest need not be looked up.
+            const int fromLeft = left >= 0 ? widest(pixel - m_paletteLanes[size_t(left)]) : INT_MAX;
+            if (fromLeft > kRunSlack) {
+                const int index = nearest((*m_answers)[answerSlot(colourOf(pixel))], pixel);
+                left = fromLeft <= widest(pixel - m_paletteLanes[size_t(index)]) + kRunSlack ? left : index;
+            }
             row[sx * kSquare + k] = m_paletteLanes[size_t(left)];
         }
     }

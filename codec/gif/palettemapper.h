@@ -75,6 +75,7 @@ private:
     int search(int r, int g, int b) const;
     bool takePicture(int width, int height, AVFrame *pal8) const;
     static Lanes *rowOf(Picture &picture, int y);
+    static void fillHoles(std::vector<Lanes> &squares, int wide);
     static bool judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide);
     void smoothNoise(const Picture &picture, Lanes *row, int y) const;
     struct Walk;

@@ -189,18 +189,21 @@ private slots:
         QTest::addColumn<int>("changingColumns"); // from the left, where the noise differs from before
         QTest::addColumn<int>("squareBefore");    // where the dark square was before, -1 for none
         QTest::addColumn<bool>("stillIsClean"); // the rest: clean grey, else the same noise as before
+        QTest::addColumn<bool>("stillSquare"); // one square at (32, 32) keeps its noise
         QTest::addColumn<bool>("inRuns");
-        QTest::newRow("noise changing over a flat grey") << 64 << -1 << false << true;
-        QTest::newRow("still texture of the same noise") << 0 << -1 << false << false;
-        QTest::newRow("changing noise over a tenth of it") << 6 << -1 << false << false;
-        QTest::newRow("changing noise over a tenth of a clean grey") << 6 << -1 << true << false;
-        QTest::newRow("a dark square moving over changing noise") << 64 << 8 << false << true;
+        QTest::newRow("noise changing over a flat grey") << 64 << -1 << false << false << true;
+        QTest::newRow("still texture of the same noise") << 0 << -1 << false << false << false;
+        QTest::newRow("changing noise over a tenth of it") << 6 << -1 << false << false << false;
+        QTest::newRow("changing noise over a tenth of a clean grey") << 6 << -1 << true << false << false;
+        QTest::newRow("a dark square moving over changing noise") << 64 << 8 << false << false << true;
+        QTest::newRow("changing noise around a square of still noise") << 64 << -1 << false << true << true;
     }
     void flatChangingNoiseMapsInRuns()
     {
         QFETCH(int, changingColumns);
         QFETCH(int, squareBefore);
         QFETCH(bool, stillIsClean);
+        QFETCH(bool, stillSquare);
         QFETCH(bool, inRuns);
         AVFrame *palette = bgraFrame(16, 16);
         for (int i = 0; i < 256; ++i) {
@@ -219,6 +222,9 @@ private slots:
                     std::fill_n(pixelAt(picture, x, y), 3, uint8_t(128));
                 std::copy_n(pixelAt(picture, x, y), 4, pixelAt(before, x, y));
             }
+        if (stillSquare)
+            for (int y = 32; y < 36; ++y)
+                std::copy_n(pixelAt(picture, 32, y), 16, pixelAt(before, 32, y));
         PaletteMapper mapper;
         QVERIFY(mapper.setPalette(palette));
         const std::vector<uint8_t> indices = mappedAfter(mapper, picture, before);
@@ -235,6 +241,13 @@ private slots:
             QVERIFY2(runs < 64 * 64 / 8, qPrintable(QString::number(runs)));
         else
             QVERIFY(indices == mapped(mapper, picture));
+        if (stillSquare) {
+            std::vector<uint8_t> square;
+            for (int y = 32; y < 36; ++y)
+                square.insert(square.end(), &indices[size_t(y) * 64 + 32], &indices[size_t(y) * 64 + 36]);
+            std::sort(square.begin(), square.end());
+            QVERIFY(std::unique(square.begin(), square.end()) - square.begin() <= 2);
+        }
         av_frame_free(&before);
         av_frame_free(&picture);
         av_frame_free(&palette);
