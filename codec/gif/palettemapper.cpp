@@ -81,6 +81,9 @@ constexpr int kMostNoise = 8;
 // movies, at most a fifth), smoothing them cost the moving gradients and the HLG movie up to
 // 0.0006 SSIM, a likeness to each frame's own faint noise.
 constexpr size_t kNoisyShare = 4;
+// Judged first on every this many bands of squares: phone-like movies spent a tenth of their
+// GIF's CPU time judging all of them, frame after frame, to find too few.
+constexpr int kSampledBands = 4;
 // Neighbours further apart than this in any channel are across an edge, not smoothed together.
 constexpr int kLikeNeighbour = 6;
 // A pixel keeps the entry of the one on its left while that is within this many levels of
@@ -358,8 +361,12 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
     const int wide = bgra->width / kSquare;
     const int high = bgra->height / kSquare;
     std::vector<Lanes> judged(size_t(wide) * size_t(high));
-    if (judged.empty() || !judgeSquares(bgra, before, judged, wide))
+    // Most pictures have too few noisy squares: every few bands of squares tell it.
+    const size_t sampled = size_t((high + kSampledBands - 1) / kSampledBands) * size_t(wide);
+    if (judged.empty() || judgeSquares(bgra, before, judged, wide, 0) * kNoisyShare < sampled)
         return;
+    for (int first = 1; first < kSampledBands; ++first)
+        judgeSquares(bgra, before, judged, wide, first);
     fillHoles(judged, wide);
     // Each noisy square takes the mean of its like neighbours', 1-2-1 each way.
     picture.squares = judged;
@@ -400,10 +407,12 @@ void PaletteMapper::fillHoles(std::vector<Lanes> &squares, int wide)
         }
 }
 
-// Each square's mean colour, lane 3 set where it holds only changing noise; whether they are
-// enough. A band of squares at a time, its rows walked whole for the compiler to take many
-// pixels at once: square by square, judging took an eighth of a GIF's CPU time.
-bool PaletteMapper::judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide)
+// The mean colour of each square in every kSampledBands-th band of them from `first`, lane 3
+// set where it holds only changing noise; how many do. A band at a time, its rows walked whole
+// for the compiler to take many pixels at once: square by square, judging took an eighth of a
+// GIF's CPU time.
+size_t PaletteMapper::judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide,
+                                   int first)
 {
     constexpr int pixels = kSquare * kSquare;
     const int high = int(judged.size()) / wide;
@@ -416,7 +425,7 @@ bool PaletteMapper::judgeSquares(const AVFrame *bgra, const AVFrame *before, std
     std::vector<int16_t> noises(size_t(wide) * kSquare);
     const auto rowOf = [](const AVFrame *frame, int y) { return frame->data[0] + ptrdiff_t(y) * frame->linesize[0]; };
     size_t noisy = 0;
-    for (int sy = 0; sy < high; ++sy) {
+    for (int sy = first; sy < high; sy += kSampledBands) {
         const int top = sy * kSquare;
         std::fill(colours.begin(), colours.end(), 0);
         std::fill(changes.begin(), changes.end(), 0);
@@ -440,7 +449,7 @@ bool PaletteMapper::judgeSquares(const AVFrame *bgra, const AVFrame *before, std
             noisy += size_t(square[3]);
         }
     }
-    return noisy * kNoisyShare >= judged.size();
+    return noisy;
 }
 
 // Each pixel of a noisy square takes its square's colour blended with the neighbours' toward

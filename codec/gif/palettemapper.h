@@ -76,7 +76,8 @@ private:
     bool takePicture(int width, int height, AVFrame *pal8) const;
     static Lanes *rowOf(Picture &picture, int y);
     static void fillHoles(std::vector<Lanes> &squares, int wide);
-    static bool judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide);
+    static size_t judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide,
+                               int first);
     void smoothNoise(const Picture &picture, Lanes *row, int y) const;
     struct Walk;
     void aim(Walk &walk, Lanes pixel) const;
