@@ -20,16 +20,9 @@ size_t bytesOf(const AVFrame *frame)
 
 } // namespace
 
-PaletteGroups::PaletteGroups(size_t limitBytes) : m_limit(limitBytes)
-{
-    m_maker = std::thread([this] { makePalettes(); });
-}
+PaletteGroups::PaletteGroups(size_t limitBytes) : m_limit(limitBytes) {}
 
-PaletteGroups::~PaletteGroups()
-{
-    abandon();
-    m_maker.join();
-}
+PaletteGroups::~PaletteGroups() = default;
 
 ColourStatistics &PaletteGroups::statisticsOf(uint64_t group)
 {
@@ -88,64 +81,43 @@ bool PaletteGroups::add(uint64_t index, AVFrame *bgra, AVRational timeBase)
     return (index + 1) % uint64_t(frames) != 0 || handOver(true);
 }
 
-// Hands the group filled so far over to have its palette made. Only the thread that adds
-// pictures fills the group.
+// Makes the palette of the group filled so far and hands it over. Only the thread that
+// adds pictures fills the group, so the palette is made outside the lock.
 bool PaletteGroups::handOver(bool ok)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Filled filled{std::move(m_filling), nullptr};
-    m_filling = Group{};
-    const auto counted = m_counting.find(m_fillingGroup++);
-    if (counted != m_counting.end()) {
-        filled.statistics = std::move(counted->second);
-        m_counting.erase(counted);
+    std::unique_ptr<ColourStatistics> statistics;
+    Group group;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        group = std::move(m_filling);
+        m_filling = Group{};
+        const auto counted = m_counting.find(m_fillingGroup++);
+        if (counted != m_counting.end()) {
+            statistics = std::move(counted->second);
+            m_counting.erase(counted);
+        }
     }
-    if (!ok || filled.group.pictures.empty())
+    if (!ok || group.pictures.empty())
         return ok;
-    m_filled.push_back(std::move(filled));
-    m_changed.notify_all();
-    return !m_abandoned;
-}
-
-void PaletteGroups::makePalettes()
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        m_changed.wait(lock, [&] { return m_abandoned || m_closed || !m_filled.empty(); });
-        if (m_abandoned || m_filled.empty())
-            return;
-        Filled filled = std::move(m_filled.front());
-        m_filled.pop_front();
-        m_making = true;
-        lock.unlock();
-        const bool made = makePalette(filled);
-        lock.lock();
-        m_making = false;
-        // Counters come back at zero, for a later group: sixteen million of them made anew
-        // for each group kept the system busy clearing their memory.
-        if (made)
-            m_spare.push_back(std::move(filled.statistics));
-        ++m_madeGroups;
-        if (!made)
-            m_abandoned = true;
-        else
-            m_ready.push_back(std::move(filled.group));
+    group.palette.reset(av_frame_alloc());
+    const bool made =
+        statistics && group.palette && statistics->makePalette(group.palette.get(), m_current.get(), &m_lastCut);
+    if (made)
+        m_current.reset(av_frame_clone(group.palette.get()));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // Counters come back at zero, for a later group: sixteen million of them made anew for
+    // each group kept the system busy clearing their memory.
+    if (made)
+        m_spare.push_back(std::move(statistics));
+    ++m_madeGroups;
+    if (!made || !m_current) {
+        m_abandoned = true;
         m_changed.notify_all();
-    }
-}
-
-bool PaletteGroups::makePalette(Filled &filled)
-{
-    try {
-        filled.group.palette.reset(av_frame_alloc());
-        if (!filled.statistics || !filled.group.palette
-            || !filled.statistics->makePalette(filled.group.palette.get(), m_current.get(), &m_lastCut))
-            return false;
-        m_current.reset(av_frame_clone(filled.group.palette.get()));
-        return bool(m_current);
-    } catch (...) {
         return false;
     }
+    m_ready.push_back(std::move(group));
+    m_changed.notify_all();
+    return !m_abandoned;
 }
 
 bool PaletteGroups::close(bool ok)
@@ -161,9 +133,7 @@ bool PaletteGroups::close(bool ok)
 bool PaletteGroups::next(Group &group)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] {
-        return m_abandoned || !m_ready.empty() || (m_closed && m_filled.empty() && !m_making);
-    });
+    m_changed.wait(lock, [&] { return m_abandoned || m_closed || !m_ready.empty(); });
     if (m_abandoned || m_ready.empty())
         return false;
     group = std::move(m_ready.front());

@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "gif/colourstatistics.h"
@@ -17,8 +16,7 @@
 // A clip's converted pictures in groups of consecutive frames, each group with a palette
 // counted from its own pictures while the next ones decode. Pictures wait only until their
 // group's palette is made and they are taken to be mapped, so the clip decodes once and
-// what waits is bounded by bytes, however long the movie is. Palettes are made on a thread
-// of their own, in order, so that whoever adds pictures goes on decoding meanwhile.
+// what waits is bounded by bytes, however long the movie is.
 class PaletteGroups
 {
 public:
@@ -45,9 +43,9 @@ public:
     // Counts the colours of the index-th picture of the clip (from 0) into its group's.
     // Safe to call from several threads; each picture once, before add().
     bool count(uint64_t index, const AVFrame *bgra);
-    // The index-th picture, in order: its reference is taken. A group's last picture hands
-    // the group on to have its palette made, to be taken next; waits while too many
-    // pictures wait. False once the clip is abandoned.
+    // The index-th picture, in order: its reference is taken. A group's last picture makes
+    // its palette, to be taken next; waits while too many pictures wait. False once the
+    // clip is abandoned.
     bool add(uint64_t index, AVFrame *bgra, AVRational timeBase);
     // The pictures are all in (ok) or the pass failed: next() ends after the last group.
     bool close(bool ok);
@@ -65,16 +63,7 @@ public:
     bool completed();
 
 private:
-    struct Filled
-    {
-        Group group;
-        std::unique_ptr<ColourStatistics> statistics;
-    };
-
     bool handOver(bool ok);
-    // Makes the palettes of the groups handed over, one after the other, until the last.
-    void makePalettes();
-    bool makePalette(Filled &filled);
     ColourStatistics &statisticsOf(uint64_t group);
 
     const size_t m_limit;
@@ -89,11 +78,8 @@ private:
     uint64_t m_madeGroups = 0; // groups whose palettes are made, their counters free
     FramePtr m_current; // the last group's palette, which the next keeps where it serves
     ColourStatistics::CutFit m_lastCut;
-    std::deque<Filled> m_filled; // handed over, waiting for their palettes
-    bool m_making = false;      // a palette is being made
     std::deque<Group> m_ready;
     int m_waiting = 0; // pictures added and not yet settled
     bool m_closed = false;
     bool m_abandoned = false;
-    std::thread m_maker; // started last, once the rest is set up
 };
