@@ -90,10 +90,11 @@ constexpr int kLikeNeighbour = 6;
 // as near as its own nearest entry.
 constexpr int kRunSlack = 2;
 // A square with at least this many noisy neighbours like it (of eight) is taken for one of
-// them. On the noisy bars at full size, with six the GIF was 0.56 MB, with four 0.38 MB
-// at a higher SSIM; the phone-like, P3 and shrunk landscape movies also became smaller
-// with a higher SSIM, down to three.
+// them, and then again with the squares so taken. On the noisy bars at full size, with six
+// once the GIF was 0.56 MB, with four once 0.38 MB and twice 0.32 MB, each at a higher SSIM;
+// the portrait, 10-bit and shrunk landscape movies also became smaller with a higher SSIM.
 constexpr int kLikeAround = 4;
+constexpr int kHoleFills = 2;
 
 int16_t widest(Lanes lanes)
 {
@@ -367,7 +368,8 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
         return;
     for (int first = 1; first < kSampledBands; ++first)
         judgeSquares(bgra, before, judged, wide, first);
-    fillHoles(judged, wide);
+    for (int fill = 0; fill < kHoleFills; ++fill)
+        fillHoles(judged, wide);
     // Each noisy square takes the mean of its like neighbours', 1-2-1 each way.
     picture.squares = judged;
     picture.squaresWide = wide;
