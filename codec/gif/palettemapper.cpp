@@ -361,7 +361,8 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
         return;
     const int wide = bgra->width / kSquare;
     const int high = bgra->height / kSquare;
-    std::vector<Lanes> judged(size_t(wide) * size_t(high));
+    std::vector<Lanes> &judged = picture.judged;
+    judged.assign(size_t(wide) * size_t(high), Lanes{});
     // Most pictures have too few noisy squares: every few bands of squares tell it.
     const size_t sampled = size_t((high + kSampledBands - 1) / kSampledBands) * size_t(wide);
     if (judged.empty() || judgeSquares(bgra, before, judged, wide, 0) * kNoisyShare < sampled)
@@ -369,7 +370,7 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
     for (int first = 1; first < kSampledBands; ++first)
         judgeSquares(bgra, before, judged, wide, first);
     for (int fill = 0; fill < kHoleFills; ++fill)
-        fillHoles(judged, wide);
+        fillHoles(judged, picture.squares, wide);
     // Each noisy square takes the mean of its like neighbours', 1-2-1 each way.
     picture.squares = judged;
     picture.squaresWide = wide;
@@ -392,13 +393,15 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
 // A square among noisy ones like it is taken for one of them: its noise strayed a little
 // more than its change by chance, and left alone it broke their runs with dither, and sent
 // its noise again in each frame.
-void PaletteMapper::fillHoles(std::vector<Lanes> &squares, int wide)
+void PaletteMapper::fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide)
 {
     const int high = int(squares.size()) / wide;
-    std::vector<Lanes> judged = squares;
+    judged = squares;
     for (int sy = 1; sy + 1 < high; ++sy)
         for (int sx = 1; sx + 1 < wide; ++sx) {
             const Lanes &own = judged[size_t(sy) * size_t(wide) + size_t(sx)];
+            if (own[3])
+                continue;
             int like = 0;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {

@@ -47,6 +47,7 @@ public:
         // judgeNoise); empty where no frame before was given.
         std::vector<Lanes> squares;
         int squaresWide = 0;
+        std::vector<Lanes> judged; // room for judging, kept from picture to picture
     };
     // Allocates pal8 at this size, with the time and properties of `source`.
     bool start(Picture &picture, int width, int height, const AVFrame *source, AVFrame *pal8) const;
@@ -75,7 +76,8 @@ private:
     int search(int r, int g, int b) const;
     bool takePicture(int width, int height, AVFrame *pal8) const;
     static Lanes *rowOf(Picture &picture, int y);
-    static void fillHoles(std::vector<Lanes> &squares, int wide);
+    // judged: room for the squares as they were.
+    static void fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide);
     static size_t judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide,
                                int first);
     void smoothNoise(const Picture &picture, Lanes *row, int y) const;
