@@ -101,14 +101,18 @@ class TestShownPicture : public QObject
     Q_OBJECT
 
 private:
-    // The source mapped, its colours held beside it, then settled against what is shown.
+    // The source mapped, its noise judged against the source before it, its colours held
+    // beside it, then settled against what is shown.
     Frame settled(const AVFrame *source, const PaletteMapper &mapper)
     {
         Frame pal8(av_frame_alloc());
         PaletteMapper::Picture picture;
         SourceColours colours;
-        const bool made = mapper.start(picture, kWidth, kHeight, source, pal8.get()) && mapper.addRows(picture, source)
-                          && mapper.finish(picture) && colours.attach(source, pal8.get()) && m_shown->settle(pal8.get());
+        bool made = mapper.start(picture, kWidth, kHeight, source, pal8.get());
+        mapper.judgeNoise(picture, source, m_sourceBefore.get());
+        made = made && mapper.addRows(picture, source) && mapper.finish(picture) && colours.attach(source, pal8.get())
+               && m_shown->settle(pal8.get());
+        m_sourceBefore.reset(av_frame_clone(source));
         return made ? std::move(pal8) : Frame();
     }
     Frame settled(const AVFrame *source) { return settled(source, m_mapper); }
@@ -125,6 +129,7 @@ private:
     PaletteMapper m_coarseMapper;
     std::array<uint32_t, 256> m_fileColours{};
     std::unique_ptr<ShownPicture> m_shown;
+    Frame m_sourceBefore;
 
 private slots:
     void initTestCase()
@@ -132,7 +137,11 @@ private slots:
         QVERIFY(m_mapper.setPalette(greyPalette().get()));
         QVERIFY(m_coarseMapper.setPalette(coarsePalette().get()));
     }
-    void init() { m_shown = std::make_unique<ShownPicture>(); }
+    void init()
+    {
+        m_shown = std::make_unique<ShownPicture>();
+        m_sourceBefore.reset();
+    }
 
     // Sensor noise on a background that stands still must not send the background again.
     void noisyStillBackgroundCostsFewBytes_data()
