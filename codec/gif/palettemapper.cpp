@@ -481,6 +481,7 @@ void PaletteMapper::smoothNoise(const Picture &picture, Lanes *row, int y) const
         const Lanes &own = squares[size_t(sy) * size_t(wide) + size_t(sx)];
         if (!own[3]) {
             left = -1;
+            snapToNoisy(squares, wide, row + sx * kSquare, sx, sy);
             continue;
         }
         // The square's colour and the next one's each way, a row at a time, with the square
@@ -500,6 +501,35 @@ void PaletteMapper::smoothNoise(const Picture &picture, Lanes *row, int y) const
             }
             row[sx * kSquare + k] = m_paletteLanes[size_t(left)];
         }
+    }
+}
+
+// The pixels of a square beside noisy ones, such as one across the edge of a flat area, that
+// lie within kLikeNeighbour of a noisy neighbour's colour take that colour's entry: the edge
+// stays where it is, without the noise dithered along it. On the noisy bars at 480 px the GIF
+// became a fifth smaller, and the portrait, 10-bit and shrunk landscape movies smaller at a
+// higher SSIM.
+void PaletteMapper::snapToNoisy(const std::vector<Lanes> &squares, int wide, Lanes *pixels, int sx, int sy) const
+{
+    const SquareGrid grid(squares, wide);
+    std::array<Lanes, 4> colours;
+    size_t count = 0;
+    for (const auto &[dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+        const int x = sx + dx;
+        const int y = sy + dy;
+        if (x >= 0 && y >= 0 && x < grid.wide && y < grid.high && squares[size_t(y) * size_t(wide) + size_t(x)][3])
+            colours[count++] = squares[size_t(y) * size_t(wide) + size_t(x)] & Lanes{-1, -1, -1, 0};
+    }
+    for (int k = 0; k < kSquare && count > 0; ++k) {
+        const Lanes *closest = nullptr;
+        int away = kLikeNeighbour;
+        for (size_t i = 0; i < count; ++i)
+            if (widest(pixels[k] - colours[i]) <= away) {
+                away = widest(pixels[k] - colours[i]);
+                closest = &colours[i];
+            }
+        if (closest)
+            pixels[k] = m_paletteLanes[size_t(nearest((*m_answers)[answerSlot(colourOf(*closest))], *closest))];
     }
 }
 

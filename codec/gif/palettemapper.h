@@ -81,6 +81,7 @@ private:
     static size_t judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide,
                                int first);
     void smoothNoise(const Picture &picture, Lanes *row, int y) const;
+    void snapToNoisy(const std::vector<Lanes> &squares, int wide, Lanes *pixels, int sx, int sy) const;
     struct Walk;
     void aim(Walk &walk, Lanes pixel) const;
     void step(Walk &walk, int x) const;

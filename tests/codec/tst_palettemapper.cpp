@@ -183,24 +183,28 @@ private slots:
     // Noise that changes from the frame before over a flat area maps in runs of one entry,
     // where it was a new entry nearly every pixel; a still texture of the same noise, and
     // changing noise over a small part of the picture, map as they always did; nothing is
-    // smoothed across an edge.
+    // smoothed across an edge, and an edge through squares keeps no noise along it.
     void flatChangingNoiseMapsInRuns_data()
     {
         QTest::addColumn<int>("changingColumns"); // from the left, where the noise differs from before
-        QTest::addColumn<int>("squareBefore");    // where the dark square was before, -1 for none
+        QTest::addColumn<int>("squareX");         // where a dark square is, -1 for none
+        QTest::addColumn<int>("squareBefore");    // where it was before
         QTest::addColumn<bool>("stillIsClean"); // the rest: clean grey, else the same noise as before
         QTest::addColumn<bool>("stillSquare"); // one square at (32, 32) keeps its noise
         QTest::addColumn<bool>("inRuns");
-        QTest::newRow("noise changing over a flat grey") << 64 << -1 << false << false << true;
-        QTest::newRow("still texture of the same noise") << 0 << -1 << false << false << false;
-        QTest::newRow("changing noise over a tenth of it") << 6 << -1 << false << false << false;
-        QTest::newRow("changing noise over a tenth of a clean grey") << 6 << -1 << true << false << false;
-        QTest::newRow("a dark square moving over changing noise") << 64 << 8 << false << false << true;
-        QTest::newRow("changing noise around a square of still noise") << 64 << -1 << false << true << true;
+        QTest::newRow("noise changing over a flat grey") << 64 << -1 << -1 << false << false << true;
+        QTest::newRow("still texture of the same noise") << 0 << -1 << -1 << false << false << false;
+        QTest::newRow("changing noise over a tenth of it") << 6 << -1 << -1 << false << false << false;
+        QTest::newRow("changing noise over a tenth of a clean grey") << 6 << -1 << -1 << true << false << false;
+        QTest::newRow("a dark square moving over changing noise") << 64 << 24 << 8 << false << false << true;
+        QTest::newRow("a dark square moving over changing noise, edges through squares")
+            << 64 << 26 << 10 << false << false << true;
+        QTest::newRow("changing noise around a square of still noise") << 64 << -1 << -1 << false << true << true;
     }
     void flatChangingNoiseMapsInRuns()
     {
         QFETCH(int, changingColumns);
+        QFETCH(int, squareX);
         QFETCH(int, squareBefore);
         QFETCH(bool, stillIsClean);
         QFETCH(bool, stillSquare);
@@ -212,7 +216,6 @@ private slots:
             entry[3] = i < 255 ? 0xFF : 0;
         }
         constexpr int noise = 4;
-        const int squareX = squareBefore >= 0 ? 24 : -1;
         std::mt19937 random(11);
         AVFrame *picture = noisyGrey(random, noise, squareX);
         AVFrame *before = noisyGrey(random, noise, squareBefore);
@@ -241,13 +244,19 @@ private slots:
             QVERIFY2(runs < 64 * 64 / 8, qPrintable(QString::number(runs)));
         else
             QVERIFY(indices == mapped(mapper, picture));
-        if (stillSquare) {
+        // The square of still noise, or the one the square's left edge runs through, takes
+        // the entries of the noisy squares around it.
+        const auto entriesIn = [&](int left, int top) {
             std::vector<uint8_t> square;
-            for (int y = 32; y < 36; ++y)
-                square.insert(square.end(), &indices[size_t(y) * 64 + 32], &indices[size_t(y) * 64 + 36]);
+            for (int y = top; y < top + 4; ++y)
+                square.insert(square.end(), &indices[size_t(y) * 64 + left], &indices[size_t(y) * 64 + left + 4]);
             std::sort(square.begin(), square.end());
-            QVERIFY(std::unique(square.begin(), square.end()) - square.begin() <= 2);
-        }
+            return std::unique(square.begin(), square.end()) - square.begin();
+        };
+        if (stillSquare)
+            QVERIFY(entriesIn(32, 32) <= 2);
+        if (squareX >= 0 && squareX % 4)
+            QVERIFY(entriesIn(squareX / 4 * 4, 28) <= 3);
         av_frame_free(&before);
         av_frame_free(&picture);
         av_frame_free(&palette);
