@@ -95,6 +95,9 @@ constexpr int kRunSlack = 2;
 // the portrait, 10-bit and shrunk landscape movies also became smaller with a higher SSIM.
 constexpr int kLikeAround = 4;
 constexpr int kHoleFills = 2;
+// Times the noisy squares' colours are smoothed among like neighbours. A second time made the
+// noisy bars 11 % smaller at full size, 3 % at 480 px, at a higher SSIM; a third, 4 % and 2 %.
+constexpr int kSmoothings = 2;
 
 int16_t widest(Lanes lanes)
 {
@@ -371,11 +374,18 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
         judgeSquares(bgra, before, judged, wide, first);
     for (int fill = 0; fill < kHoleFills; ++fill)
         fillHoles(judged, picture.squares, wide);
-    // Each noisy square takes the mean of its like neighbours', 1-2-1 each way.
-    picture.squares = judged;
     picture.squaresWide = wide;
+    for (int pass = 0; pass < kSmoothings; ++pass)
+        smoothSquares(picture.squares, judged, wide);
+}
+
+// Each noisy square takes the mean of its like neighbours', 1-2-1 each way, from `judged` into
+// `squares`; `judged` then holds them too.
+void PaletteMapper::smoothSquares(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide)
+{
+    squares = judged;
     const SquareGrid grid(judged, wide);
-    for (int sy = 0; sy < high; ++sy)
+    for (int sy = 0; sy < grid.high; ++sy)
         for (int sx = 0; sx < wide; ++sx) {
             const Lanes &own = judged[size_t(sy) * size_t(wide) + size_t(sx)];
             if (!own[3])
@@ -386,8 +396,9 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
                     sum += grid.likeOr(own, sx + dx, sy + dy) * int16_t((2 - std::abs(dx)) * (2 - std::abs(dy)));
             Lanes smooth = (sum + int16_t(8)) / int16_t(16);
             smooth[3] = 1;
-            picture.squares[size_t(sy) * size_t(wide) + size_t(sx)] = smooth;
+            squares[size_t(sy) * size_t(wide) + size_t(sx)] = smooth;
         }
+    judged = squares;
 }
 
 // A square among noisy ones like it is taken for one of them: its noise strayed a little
