@@ -98,6 +98,10 @@ constexpr int kHoleFills = 2;
 // Times the noisy squares' colours are smoothed among like neighbours. A second time made the
 // noisy bars 11 % smaller at full size, 3 % at 480 px, at a higher SSIM; a third, 4 % and 2 %.
 constexpr int kSmoothings = 2;
+// A noisy square whose neighbours either side differ by more than this many levels lies on a
+// slope (lane 3 then kOnSlope): 0.25 levels a pixel.
+constexpr int kSlope = 2;
+constexpr int16_t kOnSlope = 2;
 
 int16_t widest(Lanes lanes)
 {
@@ -377,6 +381,27 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
     picture.squaresWide = wide;
     for (int pass = 0; pass < kSmoothings; ++pass)
         smoothSquares(picture.squares, judged, wide);
+    markSlopes(picture.squares, judged, wide);
+}
+
+// Noisy squares on a slope map as they come, their noise a dither: smooth, the palette's steps
+// along a gradient showed as bands (the grey ramp of the noisy bars, 8 levels a step at 480 px).
+// `judged` holds the squares before.
+void PaletteMapper::markSlopes(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide)
+{
+    judged = squares;
+    const int high = int(judged.size()) / wide;
+    const auto at = [&](int x, int y) -> const Lanes & { return judged[size_t(y) * size_t(wide) + size_t(x)]; };
+    for (int sy = 1; sy + 1 < high; ++sy)
+        for (int sx = 1; sx + 1 < wide; ++sx) {
+            const auto slope = [&](int dx, int dy) {
+                const Lanes &before = at(sx - dx, sy - dy);
+                const Lanes &after = at(sx + dx, sy + dy);
+                return before[3] && after[3] ? widest(after - before) : 0;
+            };
+            if (at(sx, sy)[3] && std::max(slope(1, 0), slope(0, 1)) > kSlope)
+                squares[size_t(sy) * size_t(wide) + size_t(sx)][3] = kOnSlope;
+        }
 }
 
 // Each noisy square takes the mean of its like neighbours', 1-2-1 each way, from `judged` into
@@ -490,9 +515,10 @@ void PaletteMapper::smoothNoise(const Picture &picture, Lanes *row, int y) const
     int left = -1; // the entry of the pixel on the left, where it is smoothed
     for (int sx = 0; sx < wide; ++sx) {
         const Lanes &own = squares[size_t(sy) * size_t(wide) + size_t(sx)];
-        if (!own[3]) {
+        if (own[3] != 1) {
             left = -1;
-            snapToNoisy(squares, wide, row + sx * kSquare, sx, sy);
+            if (!own[3])
+                snapToNoisy(squares, wide, row + sx * kSquare, sx, sy);
             continue;
         }
         // The square's colour and the next one's each way, a row at a time, with the square
@@ -528,7 +554,7 @@ void PaletteMapper::snapToNoisy(const std::vector<Lanes> &squares, int wide, Lan
     for (const auto &[dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
         const int x = sx + dx;
         const int y = sy + dy;
-        if (x >= 0 && y >= 0 && x < grid.wide && y < grid.high && squares[size_t(y) * size_t(wide) + size_t(x)][3])
+        if (x >= 0 && y >= 0 && x < grid.wide && y < grid.high && squares[size_t(y) * size_t(wide) + size_t(x)][3] == 1)
             colours[count++] = squares[size_t(y) * size_t(wide) + size_t(x)] & Lanes{-1, -1, -1, 0};
     }
     for (int k = 0; k < kSquare && count > 0; ++k) {

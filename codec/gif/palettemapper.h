@@ -77,6 +77,7 @@ private:
     bool takePicture(int width, int height, AVFrame *pal8) const;
     static Lanes *rowOf(Picture &picture, int y);
     static void smoothSquares(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide);
+    static void markSlopes(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide);
     // judged: room for the squares as they were.
     static void fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide);
     static size_t judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide,

@@ -102,15 +102,16 @@ std::vector<uint8_t> mappedAfter(const PaletteMapper &mapper, const AVFrame *pic
     return indices;
 }
 
-// A grey picture with noise of up to `noise` levels from `random`, and a dark square at
-// squareX (none where negative).
-AVFrame *noisyGrey(std::mt19937 &random, int noise, int squareX)
+// A grey picture with noise of up to `noise` levels from `random`, rising `slope` halves of a
+// level a pixel from left to right, and a dark square at squareX (none where negative).
+AVFrame *noisyGrey(std::mt19937 &random, int noise, int squareX, int slope)
 {
     AVFrame *picture = bgraFrame(64, 64);
     for (int y = 0; y < picture->height; ++y)
         for (int x = 0; x < picture->width; ++x) {
             const bool inSquare = squareX >= 0 && x >= squareX && x < squareX + 16 && y >= 24 && y < 40;
-            const int level = (inSquare ? 60 : 128) + int(random() % unsigned(2 * noise + 1)) - noise;
+            const int level =
+                (inSquare ? 60 : 128 + (x - 32) * slope / 2) + int(random() % unsigned(2 * noise + 1)) - noise;
             uint8_t *p = pixelAt(picture, x, y);
             p[0] = p[1] = p[2] = uint8_t(level);
             p[3] = 0xFF;
@@ -191,15 +192,17 @@ private slots:
         QTest::addColumn<int>("squareBefore");    // where it was before
         QTest::addColumn<bool>("stillIsClean"); // the rest: clean grey, else the same noise as before
         QTest::addColumn<bool>("stillSquare"); // one square at (32, 32) keeps its noise
+        QTest::addColumn<int>("slope");           // halves of a level a pixel, left to right
         QTest::addColumn<bool>("inRuns");
-        QTest::newRow("noise changing over a flat grey") << 64 << -1 << -1 << false << false << true;
-        QTest::newRow("still texture of the same noise") << 0 << -1 << -1 << false << false << false;
-        QTest::newRow("changing noise over a tenth of it") << 6 << -1 << -1 << false << false << false;
-        QTest::newRow("changing noise over a tenth of a clean grey") << 6 << -1 << -1 << true << false << false;
-        QTest::newRow("a dark square moving over changing noise") << 64 << 24 << 8 << false << false << true;
+        QTest::newRow("noise changing over a flat grey") << 64 << -1 << -1 << false << false << 0 << true;
+        QTest::newRow("still texture of the same noise") << 0 << -1 << -1 << false << false << 0 << false;
+        QTest::newRow("changing noise over a tenth of it") << 6 << -1 << -1 << false << false << 0 << false;
+        QTest::newRow("changing noise over a tenth of a clean grey") << 6 << -1 << -1 << true << false << 0 << false;
+        QTest::newRow("a dark square moving over changing noise") << 64 << 24 << 8 << false << false << 0 << true;
         QTest::newRow("a dark square moving over changing noise, edges through squares")
-            << 64 << 26 << 10 << false << false << true;
-        QTest::newRow("changing noise around a square of still noise") << 64 << -1 << -1 << false << true << true;
+            << 64 << 26 << 10 << false << false << 0 << true;
+        QTest::newRow("changing noise around a square of still noise") << 64 << -1 << -1 << false << true << 0 << true;
+        QTest::newRow("changing noise over a ramp") << 64 << -1 << -1 << false << false << 1 << false;
     }
     void flatChangingNoiseMapsInRuns()
     {
@@ -208,6 +211,7 @@ private slots:
         QFETCH(int, squareBefore);
         QFETCH(bool, stillIsClean);
         QFETCH(bool, stillSquare);
+        QFETCH(int, slope);
         QFETCH(bool, inRuns);
         AVFrame *palette = bgraFrame(16, 16);
         for (int i = 0; i < 256; ++i) {
@@ -217,8 +221,8 @@ private slots:
         }
         constexpr int noise = 4;
         std::mt19937 random(11);
-        AVFrame *picture = noisyGrey(random, noise, squareX);
-        AVFrame *before = noisyGrey(random, noise, squareBefore);
+        AVFrame *picture = noisyGrey(random, noise, squareX, slope);
+        AVFrame *before = noisyGrey(random, noise, squareBefore, slope);
         for (int y = 0; y < picture->height; ++y)
             for (int x = changingColumns; x < picture->width; ++x) {
                 if (stillIsClean)
@@ -238,11 +242,12 @@ private slots:
                 const uint8_t index = indices[size_t(y) * 64 + x];
                 runs += x == 0 || index != indices[size_t(y) * 64 + x - 1];
                 const bool inSquare = squareX >= 0 && x >= squareX && x < squareX + 16 && y >= 24 && y < 40;
-                QVERIFY2(std::abs(index - (inSquare ? 60 : 128)) <= 2 * noise, qPrintable(QString::number(x)));
+                QVERIFY2(std::abs(index - (inSquare ? 60 : 128 + (x - 32) * slope / 2)) <= 2 * noise,
+                         qPrintable(QString::number(x)));
             }
         if (inRuns)
             QVERIFY2(runs < 64 * 64 / 8, qPrintable(QString::number(runs)));
-        else
+        else if (!slope)
             QVERIFY(indices == mapped(mapper, picture));
         // The square of still noise, or the one the square's left edge runs through, takes
         // the entries of the noisy squares around it.
@@ -257,6 +262,9 @@ private slots:
             QVERIFY(entriesIn(32, 32) <= 2);
         if (squareX >= 0 && squareX % 4)
             QVERIFY(entriesIn(squareX / 4 * 4, 28) <= 3);
+        // A ramp keeps its noise as a dither: smooth, the palette's steps showed as bands.
+        if (slope)
+            QVERIFY2(entriesIn(32, 32) >= 6, qPrintable(QString::number(entriesIn(32, 32))));
         av_frame_free(&before);
         av_frame_free(&picture);
         av_frame_free(&palette);
