@@ -52,6 +52,30 @@ bool map(GifWorker &worker, const PaletteMapper &mapper, const AVFrame *bgra, co
     return mapper.addRows(worker.mapping, bgra) && mapper.finish(worker.mapping) && worker.source.attach(bgra, mapped);
 }
 
+// Hangs on a picture the one its noise is judged against (none: nothing), held until the
+// picture is mapped, no longer: pictures held past their group's bound raised peak memory.
+bool hangBefore(AVFrame *picture, const AVFrame *before)
+{
+    av_buffer_unref(&picture->opaque_ref);
+    if (!before)
+        return true;
+    AVFrame *held = av_frame_clone(before);
+    const auto letGo = [](void *, uint8_t *data) {
+        auto *frame = reinterpret_cast<AVFrame *>(data);
+        av_frame_free(&frame);
+    };
+    picture->opaque_ref = held ? av_buffer_create(reinterpret_cast<uint8_t *>(held), sizeof(AVFrame), letGo, nullptr, 0)
+                               : nullptr;
+    if (!picture->opaque_ref)
+        av_frame_free(&held);
+    return picture->opaque_ref != nullptr;
+}
+
+const AVFrame *hungBefore(const AVFrame *picture)
+{
+    return picture->opaque_ref ? reinterpret_cast<const AVFrame *>(picture->opaque_ref->data) : nullptr;
+}
+
 } // namespace
 
 GifPipeline::GifPipeline(FramePass &pass, size_t pictureLimit) : m_pass(pass), m_pictureLimit(pictureLimit)
@@ -151,15 +175,13 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
     std::deque<std::shared_ptr<PaletteMapper>> mappers;
     std::vector<GifWorker> workers(static_cast<size_t>(std::max(1, threads / 2)));
     bool first = true;
-    // Each picture's noise is judged against the one before it; the first's, against the second.
-    FramePtr second;
     OrderedWorkers mapping(
         static_cast<int>(workers.size()),
         [&](int index, OrderedWorkers::Item &item) {
             const auto *mapper = static_cast<const PaletteMapper *>(item.frame->opaque);
-            const AVFrame *before = item.previous ? item.previous : second.get();
             FramePtr mapped(av_frame_alloc());
-            if (!mapped || !map(workers[static_cast<size_t>(index)], *mapper, item.frame, before, mapped.get()))
+            if (!mapped
+                || !map(workers[static_cast<size_t>(index)], *mapper, item.frame, hungBefore(item.frame), mapped.get()))
                 return false;
             av_frame_free(&item.frame);
             item.frame = mapped.release();
@@ -175,8 +197,7 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
             const bool settled = shown.settle(item.frame);
             groups.settled();
             return settled && encoding.submit(item.frame, item.timeBase);
-        },
-        true); // with the picture before each
+        });
     FramePtr palette;
     PaletteGroups::Group group;
     while (groups.next(group)) {
@@ -187,19 +208,24 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
             mappers.push_back(std::move(mapper));
             palette = std::move(group.palette);
         }
-        if (first && group.pictures.size() > 1)
-            second.reset(av_frame_clone(group.pictures[1].frame.get()));
+        // Each picture's noise is judged against the one before it in its group; the first's,
+        // against the second.
+        FramePtr previous;
         while (!group.pictures.empty()) {
             PaletteGroups::Picture picture = PaletteGroups::take(group);
             picture.frame->opaque = mappers.back().get();
-            if (!mapping.submit(picture.frame.get(), picture.timeBase))
+            const AVFrame *before = previous       ? previous.get()
+                                    : group.pictures.empty() ? nullptr
+                                                             : group.pictures.front().frame.get();
+            if (!hangBefore(picture.frame.get(), before) || !mapping.submit(picture.frame.get(), picture.timeBase))
                 return false;
+            av_buffer_unref(&picture.frame->opaque_ref); // the picture submitted holds it
+            previous = std::move(picture.frame);
         }
         // Frames are settled as they are delivered, here: the pictures they hold would
         // keep the next group from filling.
         if (!mapping.finish())
             return false;
-        second.reset();
     }
     return mapping.finish() && encoding.finish();
 }
