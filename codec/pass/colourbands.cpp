@@ -17,15 +17,30 @@ bool ColourBands::convert(const FrameChains &chains, AVPixelFormat format, Order
     av_frame_move_ref(item.frame, m_picture.get());
     if (direct)
         return true;
+    // Packed RGB is planar RGB reordered, and the scaler resizes planar RGB into planar
+    // alike but in two thirds of the time: our own rows then pack the small picture.
+    const bool packs = PlanarRgbRows::packs(format);
     if (!m_rest) {
         // One thread, as FramePass::convertPicture's: workers already run side by side.
         m_rest = std::make_unique<FrameFilter>(1);
-        if (!m_rest->build(FrameFilter::paramsOf(item.frame, item.timeBase), chains.afterColoursChain(), format))
+        if (!m_rest->build(FrameFilter::paramsOf(item.frame, item.timeBase), chains.afterColoursChain(),
+                           packs ? AV_PIX_FMT_GBRP : format))
             return false;
     }
-    if (!m_rest->transform(item.frame))
+    if (!m_rest->transform(item.frame) || (packs && !pack(format, item.frame)))
         return false;
     item.timeBase = m_rest->outputTimeBase();
+    return true;
+}
+
+bool ColourBands::pack(AVPixelFormat format, AVFrame *frame)
+{
+    FramePtr packed(av_frame_alloc());
+    if (!packed || !m_packed.takePicture(packed.get(), format, frame->width, frame->height)
+        || av_frame_copy_props(packed.get(), frame) < 0 || !m_packer.write(frame, 0, packed.get()))
+        return false;
+    av_frame_unref(frame);
+    av_frame_move_ref(frame, packed.get());
     return true;
 }
 

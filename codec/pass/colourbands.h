@@ -25,10 +25,14 @@ private:
     // Fills a new m_picture in format with the picture turned upright and in sRGB.
     bool gather(const FrameChains &chains, AVPixelFormat format, const AVFrame *picture, AVRational timeBase);
     bool takePicture(AVPixelFormat format, int width, int height);
+    // Makes the planar RGB frame the same picture in a packed RGB format.
+    bool pack(AVPixelFormat format, AVFrame *frame);
 
     std::unique_ptr<PictureBands> m_bands;
     FramePtr m_picture;
     std::unique_ptr<FrameFilter> m_rest; // the chain after the colour steps, on the upright picture
     // Pictures handed on are let go by whoever holds them last: the encoder may keep one.
     PicturePool m_pool;
+    PlanarRgbRows m_packer;
+    PicturePool m_packed; // the packed pictures, of another size than the upright ones
 };

@@ -123,8 +123,12 @@ void writePackedRow(const uint8_t *first, const uint8_t *second, const uint8_t *
 
 bool PlanarRgbRows::writes(AVPixelFormat format)
 {
-    return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_BGRA || format == AV_PIX_FMT_RGB24
-           || format == AV_PIX_FMT_BGR24;
+    return format == AV_PIX_FMT_YUVJ420P || packs(format);
+}
+
+bool PlanarRgbRows::packs(AVPixelFormat format)
+{
+    return format == AV_PIX_FMT_BGRA || format == AV_PIX_FMT_RGB24 || format == AV_PIX_FMT_BGR24;
 }
 
 bool PlanarRgbRows::write(const AVFrame *rgb, int first, AVFrame *picture)

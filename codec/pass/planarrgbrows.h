@@ -17,6 +17,8 @@ class PlanarRgbRows
 {
 public:
     static bool writes(AVPixelFormat format);
+    // Whether the format is the same samples as planar RGB, only reordered (no JPEG colours).
+    static bool packs(AVPixelFormat format);
     // Writes rgb's rows first .. first + picture->height into picture (a format written, as
     // wide) and tags the picture with the colours written. first is even; the chroma filter
     // reaches 3 rows beyond them, taking rgb's edge rows where rgb has none.

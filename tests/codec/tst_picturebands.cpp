@@ -190,6 +190,8 @@ private slots:
             << AVCOL_PRI_BT2020 << hlg << 90 << 0 << yuv420 << 150 << AV_PIX_FMT_RGB24 << false;
         QTest::newRow("HLG resized GIF")
             << AVCOL_PRI_BT2020 << hlg << 180 << 96 << yuv420 << 150 << AV_PIX_FMT_BGRA << false;
+        // Resized in planar RGB and packed after, to an odd height.
+        QTest::newRow("P3 resized BMP turned 90") << p3 << sdr << 90 << 75 << yuv420 << 150 << AV_PIX_FMT_BGR24 << false;
     }
 
     void colourBandsGiveTheWholeChainsPicture()
