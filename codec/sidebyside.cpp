@@ -31,18 +31,17 @@ public:
             thread.join();
     }
 
+    // count: two parts or more.
     void run(int count, const std::function<void(int part)> &work)
     {
         Call call(work, count);
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (count > 1) {
-            m_open.push_back(&call);
-            while (m_idle < count - 1 && int(m_threads.size()) < kMostThreads) {
-                m_threads.emplace_back([this] { help(); });
-                ++m_idle;
-            }
-            m_changed.notify_all();
+        m_open.push_back(&call);
+        while (m_idle < count - 1 && int(m_threads.size()) < kMostThreads) {
+            m_threads.emplace_back([this] { help(); });
+            ++m_idle;
         }
+        m_changed.notify_all();
         // The caller works too, on the parts no helper took yet, so a call ends however
         // busy the helpers are.
         for (int part = 0; part < count; part = take(call))

@@ -51,6 +51,20 @@ int channel(uint32_t colour, int axis)
     return static_cast<int>(colour >> (16 - 8 * axis) & 0xFF); // axis 0 red, 1 green, 2 blue
 }
 
+std::array<double, 3> channelsOf(uint32_t colour)
+{
+    return {double(channel(colour, 0)), double(channel(colour, 1)), double(channel(colour, 2))};
+}
+
+// 0xRRGGBB of red, green and blue levels, each rounded.
+uint32_t roundedColour(const std::array<double, 3> &rgb)
+{
+    uint32_t colour = 0;
+    for (const double level : rgb)
+        colour = colour << 8 | uint32_t(std::lround(level));
+    return colour;
+}
+
 // Small: a clip has millions of colours, and they are partitioned over and over.
 struct Ref
 {
@@ -157,9 +171,8 @@ void describe(Box &box)
 {
     const ChannelSlices &slices = *box.slices;
     const Totals whole = totalOf(slices[0]);
-    box.colour = 0;
-    for (size_t c = 0; c < 3; ++c)
-        box.colour = box.colour << 8 | uint32_t(std::lround(whole.sums[c] / whole.weight));
+    box.colour = roundedColour({whole.sums[0] / whole.weight, whole.sums[1] / whole.weight,
+                                whole.sums[2] / whole.weight});
     box.cut = Cut{};
     for (int axis = 0; axis < 3; ++axis) {
         const Cut cut = bestCutAlong(slices[size_t(axis)], whole, axis);
@@ -367,9 +380,7 @@ Sums sumsByNearest(const std::vector<Ref> &refs, const Entries &entries, std::ve
     std::vector<Sums> partSums(size_t(parts), Sums(entries.points.size()));
     runSideBySide(parts, [&](int part) {
         for (size_t i = size_t(part) * step; i < std::min(refs.size(), size_t(part + 1) * step); ++i) {
-            const uint32_t c = refs[i].colour;
-            const Near found =
-                entries.nearest(Point::of({double(channel(c, 0)), double(channel(c, 1)), double(channel(c, 2))}), nearest[i]);
+            const Near found = entries.nearest(Point::of(channelsOf(refs[i].colour)), nearest[i]);
             nearest[i] = found.entry;
             partSums[size_t(part)].add(refs[i], found);
         }
@@ -388,8 +399,7 @@ void moveEntries(const std::vector<Ref> &refs, std::vector<Box> &boxes)
     std::vector<std::array<double, 3>> means;
     for (size_t b = 0; b < boxes.size(); ++b) {
         std::fill_n(nearest.begin() + ptrdiff_t(boxes[b].start), boxes[b].len, uint8_t(b));
-        means.push_back({double(channel(boxes[b].colour, 0)), double(channel(boxes[b].colour, 1)),
-                         double(channel(boxes[b].colour, 2))});
+        means.push_back(channelsOf(boxes[b].colour));
     }
     for (int move = 0; move < kMoves; ++move) {
         const Sums sums = sumsByNearest(refs, Entries(means), nearest);
@@ -399,11 +409,8 @@ void moveEntries(const std::vector<Ref> &refs, std::vector<Box> &boxes)
             if (const double weight = sums.of[b][3]) // an entry nearest none stays where it is
                 means[b] = {sums.of[b][0] / weight, sums.of[b][1] / weight, sums.of[b][2] / weight};
     }
-    for (size_t b = 0; b < boxes.size(); ++b) {
-        boxes[b].colour = 0;
-        for (size_t axis = 0; axis < 3; ++axis)
-            boxes[b].colour = boxes[b].colour << 8 | uint32_t(std::lround(means[b][axis]));
-    }
+    for (size_t b = 0; b < boxes.size(); ++b)
+        boxes[b].colour = roundedColour(means[b]);
 }
 
 std::vector<uint32_t> opaqueEntries(const AVFrame *palette)

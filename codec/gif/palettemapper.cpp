@@ -158,6 +158,12 @@ void spreadMeans(const std::vector<int16_t> &sums, std::vector<int16_t> &means, 
         }
 }
 
+// Where the square at (x, y) lies among squares `wide` a row.
+size_t squareIndex(int x, int y, int wide)
+{
+    return size_t(y) * size_t(wide) + size_t(x);
+}
+
 // Squares of a picture, row by row, `wide` a row.
 struct SquareGrid
 {
@@ -166,12 +172,14 @@ struct SquareGrid
     int high;
 
     SquareGrid(const std::vector<Lanes> &all, int across) : squares(all), wide(across), high(int(all.size()) / across) {}
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < wide && y < high; }
+    const Lanes &at(int x, int y) const { return squares[squareIndex(x, y, wide)]; }
     // The square at (x, y) where it is noisy and like `own`, else `own`.
     inline Lanes likeOr(const Lanes &own, int x, int y) const
     {
-        if (x < 0 || y < 0 || x >= wide || y >= high)
+        if (!contains(x, y))
             return own;
-        const Lanes &other = squares[size_t(y) * size_t(wide) + size_t(x)];
+        const Lanes &other = at(x, y);
         return other[3] && widest(other - own) <= kLikeNeighbour ? other : own;
     }
 };
@@ -390,17 +398,16 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
 void PaletteMapper::markSlopes(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide)
 {
     judged = squares;
-    const int high = int(judged.size()) / wide;
-    const auto at = [&](int x, int y) -> const Lanes & { return judged[size_t(y) * size_t(wide) + size_t(x)]; };
-    for (int sy = 1; sy + 1 < high; ++sy)
+    const SquareGrid grid(judged, wide);
+    for (int sy = 1; sy + 1 < grid.high; ++sy)
         for (int sx = 1; sx + 1 < wide; ++sx) {
             const auto slope = [&](int dx, int dy) {
-                const Lanes &before = at(sx - dx, sy - dy);
-                const Lanes &after = at(sx + dx, sy + dy);
+                const Lanes &before = grid.at(sx - dx, sy - dy);
+                const Lanes &after = grid.at(sx + dx, sy + dy);
                 return before[3] && after[3] ? widest(after - before) : 0;
             };
-            if (at(sx, sy)[3] && std::max(slope(1, 0), slope(0, 1)) > kSlope)
-                squares[size_t(sy) * size_t(wide) + size_t(sx)][3] = kOnSlope;
+            if (grid.at(sx, sy)[3] && std::max(slope(1, 0), slope(0, 1)) > kSlope)
+                squares[squareIndex(sx, sy, wide)][3] = kOnSlope;
         }
 }
 
@@ -412,7 +419,7 @@ void PaletteMapper::smoothSquares(std::vector<Lanes> &squares, std::vector<Lanes
     const SquareGrid grid(judged, wide);
     for (int sy = 0; sy < grid.high; ++sy)
         for (int sx = 0; sx < wide; ++sx) {
-            const Lanes &own = judged[size_t(sy) * size_t(wide) + size_t(sx)];
+            const Lanes &own = grid.at(sx, sy);
             if (!own[3])
                 continue;
             Lanes sum{};
@@ -421,7 +428,7 @@ void PaletteMapper::smoothSquares(std::vector<Lanes> &squares, std::vector<Lanes
                     sum += grid.likeOr(own, sx + dx, sy + dy) * int16_t((2 - std::abs(dx)) * (2 - std::abs(dy)));
             Lanes smooth = (sum + int16_t(8)) / int16_t(16);
             smooth[3] = 1;
-            squares[size_t(sy) * size_t(wide) + size_t(sx)] = smooth;
+            squares[squareIndex(sx, sy, wide)] = smooth;
         }
     judged = squares;
 }
@@ -431,20 +438,20 @@ void PaletteMapper::smoothSquares(std::vector<Lanes> &squares, std::vector<Lanes
 // its noise again in each frame.
 void PaletteMapper::fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide)
 {
-    const int high = int(squares.size()) / wide;
     judged = squares;
-    for (int sy = 1; sy + 1 < high; ++sy)
+    const SquareGrid grid(judged, wide);
+    for (int sy = 1; sy + 1 < grid.high; ++sy)
         for (int sx = 1; sx + 1 < wide; ++sx) {
-            const Lanes &own = judged[size_t(sy) * size_t(wide) + size_t(sx)];
+            const Lanes &own = grid.at(sx, sy);
             if (own[3])
                 continue;
             int like = 0;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
-                    const Lanes &other = judged[size_t(sy + dy) * size_t(wide) + size_t(sx + dx)];
+                    const Lanes &other = grid.at(sx + dx, sy + dy);
                     like += (dx || dy) && other[3] && widest(other - own) <= kLikeNeighbour;
                 }
-            squares[size_t(sy) * size_t(wide) + size_t(sx)][3] |= int16_t(like >= kLikeAround);
+            squares[squareIndex(sx, sy, wide)][3] |= int16_t(like >= kLikeAround);
         }
 }
 
@@ -483,7 +490,7 @@ size_t PaletteMapper::judgeSquares(const AVFrame *bgra, const AVFrame *before, s
             const auto first = size_t(sx) * kSquare;
             const int spread = std::accumulate(spreads.begin() + first, spreads.begin() + first + kSquare, 0);
             const int noise = std::accumulate(noises.begin() + first, noises.begin() + first + kSquare, 0);
-            Lanes &square = judged[size_t(sy) * size_t(wide) + size_t(sx)];
+            Lanes &square = judged[squareIndex(sx, sy, wide)];
             const int16_t *mean = &means[first * 4];
             square = Lanes{mean[0], mean[1], mean[2], 0};
             square[3] = noise >= kLeastNoise * pixels && noise <= kMostNoise * pixels && spread <= noise;
@@ -514,7 +521,7 @@ void PaletteMapper::smoothNoise(const Picture &picture, Lanes *row, int y) const
     const int16_t down = eighthsOff(y);
     int left = -1; // the entry of the pixel on the left, where it is smoothed
     for (int sx = 0; sx < wide; ++sx) {
-        const Lanes &own = squares[size_t(sy) * size_t(wide) + size_t(sx)];
+        const Lanes &own = grid.at(sx, sy);
         if (own[3] != 1) {
             left = -1;
             if (!own[3])
@@ -554,15 +561,15 @@ void PaletteMapper::snapToNoisy(const std::vector<Lanes> &squares, int wide, Lan
     for (const auto &[dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
         const int x = sx + dx;
         const int y = sy + dy;
-        if (x >= 0 && y >= 0 && x < grid.wide && y < grid.high && squares[size_t(y) * size_t(wide) + size_t(x)][3] == 1)
-            colours[count++] = squares[size_t(y) * size_t(wide) + size_t(x)] & Lanes{-1, -1, -1, 0};
+        if (grid.contains(x, y) && grid.at(x, y)[3] == 1)
+            colours[count++] = grid.at(x, y) & Lanes{-1, -1, -1, 0};
     }
     for (int k = 0; k < kSquare && count > 0; ++k) {
         const Lanes *closest = nullptr;
         int away = kLikeNeighbour;
         for (size_t i = 0; i < count; ++i)
-            if (widest(pixels[k] - colours[i]) <= away) {
-                away = widest(pixels[k] - colours[i]);
+            if (const int apart = widest(pixels[k] - colours[i]); apart <= away) {
+                away = apart;
                 closest = &colours[i];
             }
         if (closest)
