@@ -77,10 +77,10 @@ constexpr int16_t kErrorSpread = 1;
 constexpr int kLeastNoise = 1;
 constexpr int kMostNoise = 8;
 // Such squares map as one smooth colour, and in runs of one entry, but only while they make
-// up a quarter of the picture or more. Where they were fewer (the phone-like, P3 and HLG
-// movies, at most a fifth), smoothing them cost the moving gradients and the HLG movie up to
-// 0.0006 SSIM, a likeness to each frame's own faint noise.
-constexpr size_t kNoisyShare = 4;
+// up an eighth of the picture or more. The P3, HLG and phone-like movies, with an eighth to a
+// quarter, became 13-17 % smaller at full size for SSIM within 0.0004 of mapping them as they
+// come; the moving gradients and the still background, with at most a tenth, are unchanged.
+constexpr size_t kNoisyShare = 8;
 // Judged first on every this many bands of squares: phone-like movies spent a tenth of their
 // GIF's CPU time judging all of them, frame after frame, to find too few.
 constexpr int kSampledBands = 4;

@@ -198,6 +198,7 @@ private slots:
         QTest::newRow("still texture of the same noise") << 0 << -1 << -1 << false << false << 0 << false;
         QTest::newRow("changing noise over a tenth of it") << 6 << -1 << -1 << false << false << 0 << false;
         QTest::newRow("changing noise over a tenth of a clean grey") << 6 << -1 << -1 << true << false << 0 << false;
+        QTest::newRow("changing noise over a fifth of a clean grey") << 13 << -1 << -1 << true << false << 0 << true;
         QTest::newRow("a dark square moving over changing noise") << 64 << 24 << 8 << false << false << 0 << true;
         QTest::newRow("a dark square moving over changing noise, edges through squares")
             << 64 << 26 << 10 << false << false << 0 << true;
