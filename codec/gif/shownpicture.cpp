@@ -23,16 +23,18 @@ constexpr int kLeastTolerance = 3;
 
 // Sensor noise at a high gain changes most of a picture by many levels from each frame to
 // the next. Kept within the tolerance, that noise goes stale: unseen, but the picture
-// shown loses much of its likeness to each frame. A square is noisy when its pixels changed
+// shown loses much of its likeness to each frame. A square churns when its pixels changed
 // by at least kNoisyChange levels on average, in the channel that changed most, into each
-// of the last two frames, and its tolerance is at least kBusyTolerance; and only while a
-// quarter of the picture is: a busy subject or a flickering pattern over part of a calm
-// picture is content. Noisy squares keep the shown colours within kNoisyTolerance at
-// most (and near entries stray further, see NearEntries). On the bench's movies at full
-// size, heavy noise went from 0.60 to 0.73 SSIM for 88 % more bytes (landscape) and from
-// 0.56 to 0.60 for 8 % more (dark); a tolerance of 8 rather than 10 cost landscape 4 %
-// more bytes for 0.009 SSIM, 12 lost 0.014 SSIM. The phone-like, noisy still and P3
-// movies have 2-5 % of such squares, and are unchanged.
+// of the last two frames, and its tolerance is at least kBusyTolerance. Churning squares
+// keep the shown colours within kNoisyTolerance at most: at the busy tolerance, the P3 and
+// HLG movies' patch of churning grain stayed as their first frame showed it, their middle
+// frames 1.2-1.5 dB PSNR worse; kept within it, their GIFs are 7-17 % larger at full size
+// for 0.0012-0.0014 more SSIM. The squares are noisy only while a quarter of the picture
+// churns, and then near entries stray further (see NearEntries): a busy subject over part
+// of a calm picture is content.
+// On the bench's movies at full size, heavy noise went from 0.60 to 0.73 SSIM for 88 % more
+// bytes (landscape) and from 0.56 to 0.60 for 8 % more (dark); a tolerance of 8 rather than
+// 10 cost landscape 4 % more bytes for 0.009 SSIM, 12 lost 0.014 SSIM.
 constexpr int kNoisyChange = 9;
 constexpr int kBusyTolerance = 16;
 constexpr int kNoisyTolerance = 10;
@@ -183,10 +185,10 @@ void ShownPicture::startChanges(const AVFrame *pal8)
     const int squaresHigh = (pal8->height + SourceColours::kBlock - 1) / SourceColours::kBlock;
     m_squaresWide = (pal8->width + SourceColours::kBlock - 1) / SourceColours::kBlock;
     const size_t squares = size_t(m_squaresWide) * size_t(squaresHigh);
-    if (m_before.size() != pixels || m_noisy.size() != squares) {
+    if (m_before.size() != pixels || m_kinds.size() != squares) {
         m_before.assign(pixels, 0);
         m_changeBefore.assign(squares, 0);
-        m_noisy.assign(squares, 0);
+        m_kinds.assign(squares, 0);
         m_framesMeasured = -1; // the first frame has nothing before it
     }
     m_change.swap(m_changeBefore);
@@ -212,16 +214,18 @@ void ShownPicture::markNoisy(const SourceColours::View &colours)
 {
     m_framesMeasured = std::min(m_framesMeasured + 1, kMeasuresForNoise);
     const int least = kNoisyChange * SourceColours::kBlock * SourceColours::kBlock / kMeasuredRowStep;
-    size_t noisy = 0;
-    for (size_t i = 0; i < m_noisy.size(); ++i) {
+    size_t churned = 0;
+    for (size_t i = 0; i < m_kinds.size(); ++i) {
         const int x = int(i % size_t(m_squaresWide)) * SourceColours::kBlock;
         const int y = int(i / size_t(m_squaresWide)) * SourceColours::kBlock;
-        m_noisy[i] = m_framesMeasured == kMeasuresForNoise && std::min(m_change[i], m_changeBefore[i]) >= least
-                     && colours.toleranceAt(x, y) >= kBusyTolerance;
-        noisy += m_noisy[i];
+        const bool churning = m_framesMeasured == kMeasuresForNoise
+                              && std::min(m_change[i], m_changeBefore[i]) >= least
+                              && colours.toleranceAt(x, y) >= kBusyTolerance;
+        m_kinds[i] = churning ? Churning : Calm;
+        churned += churning;
     }
-    if (noisy * 4 < m_noisy.size())
-        std::fill(m_noisy.begin(), m_noisy.end(), 0);
+    if (churned * 4 >= m_kinds.size())
+        std::replace(m_kinds.begin(), m_kinds.end(), uint8_t(Churning), uint8_t(Noisy));
 }
 
 // The shown colour is kept unless the frame's own is nearer its source by more than
@@ -241,8 +245,9 @@ void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours,
         if (y == top || y % SourceColours::kBlock == 0)
             for (int x = 0; x < pal8->width; ++x) {
                 const int tolerance = std::max(kLeastTolerance, colours.toleranceAt(x, y));
-                noisy[size_t(x)] = noisyAt(x, y);
-                tolerances[size_t(x)] = uint8_t(noisy[size_t(x)] ? std::min(tolerance, kNoisyTolerance) : tolerance);
+                const Kind found = kindAt(x, y);
+                noisy[size_t(x)] = found == Noisy;
+                tolerances[size_t(x)] = uint8_t(found == Calm ? tolerance : std::min(tolerance, kNoisyTolerance));
             }
         uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
         const uint8_t *shown = follows ? m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0] : nullptr;

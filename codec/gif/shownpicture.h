@@ -21,8 +21,8 @@ extern "C" {
 // Where the palette changes, a pixel that keeps the colour shown takes the new palette's
 // transparent entry: what it shows may be in no entry of the new palette, and a still
 // background keeps it instead of flickering into the new palette's nearest colours.
-// Under heavy sensor noise over much of the picture, noisy squares keep less of what is
-// shown (see markNoisy).
+// Squares that churn, changing by many levels each frame, keep less of what is shown, and
+// under heavy sensor noise over much of the picture still less (see markNoisy).
 class ShownPicture
 {
 public:
@@ -40,9 +40,12 @@ private:
     void startChanges(const AVFrame *pal8);
     void measureChanges(const AVFrame *pal8, const SourceColours::View &colours, int top, int bottom);
     void markNoisy(const SourceColours::View &colours);
-    bool noisyAt(int x, int y) const
+    // What the frames so far found of a square's changes.
+    enum Kind : uint8_t { Calm, Churning, Noisy };
+    Kind kindAt(int x, int y) const
     {
-        return m_noisy[size_t(y / SourceColours::kBlock) * size_t(m_squaresWide) + size_t(x / SourceColours::kBlock)];
+        return Kind(
+            m_kinds[size_t(y / SourceColours::kBlock) * size_t(m_squaresWide) + size_t(x / SourceColours::kBlock)]);
     }
 
     FramePtr m_shown;
@@ -59,6 +62,6 @@ private:
     std::vector<int> m_changeBefore;
     int m_framesMeasured = 0;
     int m_squaresWide = 0;
-    std::vector<uint8_t> m_noisy; // per square, as the frames so far found it
+    std::vector<uint8_t> m_kinds; // per square, a Kind
     PicturePool m_pool;
 };

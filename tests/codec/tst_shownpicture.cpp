@@ -173,17 +173,16 @@ private slots:
         QVERIFY2(laterBytes < firstBytes / 10, qPrintable(QString("%1 after %2").arg(laterBytes).arg(firstBytes)));
     }
 
-    // Under heavy sensor noise over much of the picture, what the viewer sees is sent again
-    // rather than left stale, once the noise has lasted two frames: it stays near each
-    // frame's own source, where the busy picture's tolerance alone kept 8 levels apart. Over
-    // a small part of a calm picture the same change is content (a busy subject) and keeps
-    // the busy tolerance, costing few bytes.
+    // Under heavy sensor noise, what the viewer sees is sent again rather than left stale,
+    // once the noise has lasted two frames: it stays near each frame's own source, where the
+    // busy tolerance alone kept 8 levels apart. So does a patch of such noise over a small
+    // part of a calm picture, which otherwise stayed as its first frame showed it.
     void heavyNoiseIsSentAgain_data()
     {
         QTest::addColumn<int>("noisyWidth");
         QTest::addColumn<bool>("sentAgain");
         QTest::newRow("over the whole picture") << kWidth << true;
-        QTest::newRow("over a fifth of it") << kWidth / 5 << false;
+        QTest::newRow("over a fifth of it") << kWidth / 5 << true;
     }
     void heavyNoiseIsSentAgain()
     {
