@@ -48,6 +48,7 @@ public:
         std::vector<Lanes> squares;
         int squaresWide = 0;
         std::vector<Lanes> judged; // room for judging, kept from picture to picture
+        std::vector<int> above; // the entry each pixel of the row before kept (see smoothNoise), else -1
     };
     // Allocates pal8 at this size, with the time and properties of `source`.
     bool start(Picture &picture, int width, int height, const AVFrame *source, AVFrame *pal8) const;
@@ -82,8 +83,8 @@ private:
     static void fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide);
     static size_t judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide,
                                int first);
-    void smoothNoise(const Picture &picture, Lanes *row, int y) const;
-    void snapToNoisy(const std::vector<Lanes> &squares, int wide, Lanes *pixels, int sx, int sy) const;
+    void smoothNoise(Picture &picture, Lanes *row, int y) const;
+    void snapToNoisy(const std::vector<Lanes> &squares, int wide, Lanes *pixels, int *above, int sx, int sy) const;
     struct Walk;
     void aim(Walk &walk, Lanes pixel) const;
     void step(Walk &walk, int x) const;

@@ -250,6 +250,11 @@ private slots:
             QVERIFY2(runs < 64 * 64 / 8, qPrintable(QString::number(runs)));
         else if (!slope)
             QVERIFY(indices == mapped(mapper, picture));
+        // Away from the dark square, each row in runs repeats the one above, for the LZW.
+        for (int y = 1; y < 64 && inRuns; ++y)
+            if (y < 20 || y > 44)
+                QVERIFY2(std::equal(&indices[size_t(y) * 64], &indices[size_t(y) * 64 + 64], &indices[size_t(y - 1) * 64]),
+                         qPrintable(QString::number(y)));
         // The square of still noise, or the one the square's left edge runs through, takes
         // the entries of the noisy squares around it.
         const auto entriesIn = [&](int left, int top) {
