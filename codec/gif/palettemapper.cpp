@@ -512,12 +512,12 @@ void PaletteMapper::smoothNoise(Picture &picture, Lanes *row, int y) const
 {
     const std::vector<Lanes> &squares = picture.squares;
     const int wide = picture.squaresWide;
-    const int sy = y / kSquare;
     if (squares.empty())
         return;
     const SquareGrid grid(squares, wide);
-    if (sy >= grid.high)
-        return;
+    // The rows below the last whole squares go with them: left to their noise, they were sent
+    // again in most frames, and the areas sent spanned the picture.
+    const int sy = std::min(y / kSquare, grid.high - 1);
     std::vector<int> &above = picture.above;
     if (y == 0)
         above.assign(size_t(wide) * kSquare, -1);
