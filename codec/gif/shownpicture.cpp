@@ -43,6 +43,11 @@ constexpr int kMeasuresForNoise = 2;
 // full-size frames took 0.14 CPU s on every row (3 % of a GIF's), 0.06 on every other.
 constexpr int kMeasuredRowStep = 2;
 
+// At most one pixel in this many changing, each within this many times its tolerance: see
+// keepFewChanges.
+constexpr size_t kFewChanges = 4096;
+constexpr int kFewChangesTolerance = 2;
+
 // Rows a thread settles at a time, and the threads that settle a frame.
 constexpr int kBandRows = 32;
 constexpr unsigned kMostThreads = 8;
@@ -174,9 +179,46 @@ bool ShownPicture::settleRows(AVFrame *pal8, const SourceColours::View &colours,
         }
     });
     markNoisy(colours);
+    if (follows && m_samePalette)
+        keepFewChanges(pal8, colours, allowed->data);
     av_buffer_unref(&pal8->opaque_ref);
     pal8->opaque_ref = allowed;
     return true;
+}
+
+// A frame that changes only a few pixels, each by not much more than its tolerance, keeps
+// them as shown: such flicker at a few places over a calm picture cost the whole area
+// spanning them, up to a kilobyte a frame. On the noisy bars at 480 px the frames after the
+// first went from 6.3 KB to 0.7 KB, at the same SSIM; no other movie changed by more than a
+// kilobyte or 0.00001 SSIM.
+void ShownPicture::keepFewChanges(AVFrame *pal8, const SourceColours::View &colours, uint8_t *allowed) const
+{
+    const size_t most = size_t(pal8->width) * size_t(pal8->height) / kFewChanges;
+    std::vector<std::pair<int, int>> changed;
+    for (int y = 0; y < pal8->height; ++y) {
+        const uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
+        const uint8_t *shown = m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0];
+        if (std::memcmp(out, shown, size_t(pal8->width)) == 0)
+            continue;
+        for (int x = 0; x < pal8->width; ++x)
+            if (out[x] != shown[x]) {
+                if (changed.size() == most)
+                    return;
+                changed.emplace_back(x, y);
+            }
+    }
+    const uint32_t *palette = paletteOf(pal8);
+    for (const auto &[x, y] : changed) {
+        uint8_t &out = pal8->data[0][ptrdiff_t(y) * pal8->linesize[0] + x];
+        const uint8_t shown = m_shown->data[0][ptrdiff_t(y) * m_shown->linesize[0] + x];
+        uint32_t colour;
+        std::memcpy(&colour, colours.colourAt(x, y), sizeof(colour));
+        const int tolerance = std::max(kLeastTolerance, colours.toleranceAt(x, y));
+        if (distance(colour, palette[shown]) <= distance(colour, palette[out]) + kFewChangesTolerance * tolerance) {
+            out = shown;
+            allowed[ptrdiff_t(y) * pal8->width + x] = 0;
+        }
+    }
 }
 
 void ShownPicture::startChanges(const AVFrame *pal8)

@@ -17,7 +17,8 @@ extern "C" {
 // well as its own mapped colour keeps the shown one, so that sensor noise and dither
 // cost no bytes where nothing really changed. The tolerance is the source's (see
 // SourceColours), and it bounds the shown picture's error against every frame's own
-// source, so a change too small to send one frame cannot add up into a ghost.
+// source, so a change too small to send one frame cannot add up into a ghost; only a few
+// scattered pixels may stray up to twice as far (see keepFewChanges).
 // Where the palette changes, a pixel that keeps the colour shown takes the new palette's
 // transparent entry: what it shows may be in no entry of the new palette, and a still
 // background keeps it instead of flickering into the new palette's nearest colours.
@@ -37,6 +38,7 @@ private:
     bool settleRows(AVFrame *pal8, const SourceColours::View &colours, bool follows);
     void settleBand(AVFrame *pal8, const SourceColours::View &colours, bool follows, uint8_t *allowed, int top,
                     int bottom);
+    void keepFewChanges(AVFrame *pal8, const SourceColours::View &colours, uint8_t *allowed) const;
     void startChanges(const AVFrame *pal8);
     void measureChanges(const AVFrame *pal8, const SourceColours::View &colours, int top, int bottom);
     void markNoisy(const SourceColours::View &colours);

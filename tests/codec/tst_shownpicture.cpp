@@ -148,22 +148,28 @@ private slots:
     {
         QTest::addColumn<int>("noise");
         QTest::addColumn<int>("flicker"); // levels the whole background may lighten by
-        QTest::newRow("clean") << 0 << 0;
-        QTest::newRow("noise of 3 levels") << 3 << 0;
-        QTest::newRow("noise of 8 levels") << 8 << 0;
-        QTest::newRow("flickering by 3 levels") << 0 << 3;
+        QTest::addColumn<int>("speck");   // levels one pixel lightens by from the fourth frame
+        QTest::newRow("clean") << 0 << 0 << 0;
+        QTest::newRow("noise of 3 levels") << 3 << 0 << 0;
+        QTest::newRow("noise of 8 levels") << 8 << 0 << 0;
+        QTest::newRow("flickering by 3 levels") << 0 << 3 << 0;
+        QTest::newRow("noise of 3 levels, a speck lights up") << 3 << 0 << 100;
     }
     void noisyStillBackgroundCostsFewBytes()
     {
         QFETCH(int, noise);
         QFETCH(int, flicker);
+        QFETCH(int, speck);
         QRandomGenerator random(5);
         Frame previous;
         size_t firstBytes = 0;
         size_t laterBytes = 0;
         for (int i = 0; i < 8; ++i) {
             const int lighter = flicker ? int(random.bounded(flicker + 1)) : 0;
-            Frame frame = settled(sourceFrame(i, noise, 0, random, lighter).get());
+            Frame source = sourceFrame(i, noise, 0, random, lighter);
+            if (speck && i >= 3)
+                setGrey(source.get(), 70, 30, 60 + 70 / 4 + speck);
+            Frame frame = settled(source.get());
             QVERIFY(frame);
             std::vector<uint8_t> packet;
             QVERIFY(GifFrameEncoder::encode(frame.get(), previous.get(), packet));
@@ -171,6 +177,9 @@ private slots:
             previous = std::move(frame);
         }
         QVERIFY2(laterBytes < firstBytes / 10, qPrintable(QString("%1 after %2").arg(laterBytes).arg(firstBytes)));
+        // However few the pixels that change, a change well beyond the tolerance is shown.
+        if (speck)
+            QVERIFY(std::abs(previous->data[0][30 * previous->linesize[0] + 70] - (60 + 70 / 4 + speck)) <= noise + 4);
     }
 
     // Under heavy sensor noise, what the viewer sees is sent again rather than left stale,
