@@ -126,23 +126,29 @@ void putPixels(std::vector<uint8_t> &out, const Area &area, FillRow fillRow)
     out.push_back(0);
 }
 
-// The first frame names each distinct colour once in a palette of its own.
+// The first frame names each distinct colour once in a palette of its own, where two opaque
+// entries share one; else it takes the file's: only the transparent slot, which no pixel of
+// it takes, may repeat a colour, and a palette of its own cost 768 bytes a file for nothing.
 void putFirstImage(std::vector<uint8_t> &out, const AVFrame *frame, int transparent)
 {
     const uint32_t *palette = paletteOf(frame);
     std::vector<uint32_t> distinct;
     uint8_t entryOf[256] = {};
+    bool renumbered = false;
     for (int i = 0; i < 256; ++i) {
         const auto seen = std::find(distinct.begin(), distinct.end(), palette[i]);
         entryOf[i] = uint8_t(seen - distinct.begin());
         if (seen == distinct.end())
             distinct.push_back(palette[i]);
+        renumbered |= entryOf[i] != i && palette[i] >> 24 == 0xFF;
     }
+    if (!renumbered)
+        std::iota(entryOf, entryOf + 256, 0);
     putControl(out, transparent < 0 ? -1 : entryOf[transparent]);
     const int sizeBits = av_log2(unsigned(distinct.size() - 1)); // the table holds 2 << sizeBits
     const Area area{0, 0, frame->width, frame->height};
-    putDescriptor(out, area, uint8_t(0x80 | sizeBits));
-    for (int i = 0; i < 2 << sizeBits; ++i)
+    putDescriptor(out, area, renumbered ? uint8_t(0x80 | sizeBits) : 0);
+    for (int i = 0; i < 2 << sizeBits && renumbered; ++i)
         putColour(out, size_t(i) < distinct.size() ? distinct[size_t(i)] : 0xFFFFFF);
     const NearEntries near(palette);
     putPixels(out, area, [&](int y, uint8_t *row, LzwWriter::Choices *choices) {

@@ -18,9 +18,9 @@ constexpr int kColours = 200; // the rest of the palette is transparent, as the 
 
 enum class Motion { Square, Noise, Still };
 
-// Opaque colours, the last repeating an earlier one, then transparent black. As with
-// the mapper's pictures, neither the repeat nor the transparent entries are used.
-AVFrame *picture(Motion motion, int index, QRandomGenerator &random)
+// Opaque colours, the last repeating an earlier one where `repeat`, then transparent black.
+// As with the mapper's pictures, neither the repeat nor the transparent entries are used.
+AVFrame *picture(Motion motion, bool repeat, int index, QRandomGenerator &random)
 {
     AVFrame *frame = av_frame_alloc();
     frame->format = AV_PIX_FMT_PAL8;
@@ -31,7 +31,7 @@ AVFrame *picture(Motion motion, int index, QRandomGenerator &random)
     av_frame_get_buffer(frame, 0);
     auto *palette = reinterpret_cast<uint32_t *>(frame->data[1]);
     for (uint32_t i = 0; i < 256; ++i)
-        palette[i] = i < kColours ? 0xFF000000u | (i == kColours - 1 ? 3 : i) * 0x010203u : 0;
+        palette[i] = i < kColours ? 0xFF000000u | (i == kColours - 1 && repeat ? 3 : i) * 0x010203u : 0;
     const int at = std::min(index, 12) * 3;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
@@ -58,13 +58,16 @@ private slots:
     void packetsShowFfmpegsPictures_data()
     {
         QTest::addColumn<int>("motion");
-        QTest::newRow("moving square") << int(Motion::Square);
-        QTest::newRow("noise, table cleared") << int(Motion::Noise);
-        QTest::newRow("nothing changes") << int(Motion::Still);
+        QTest::addColumn<bool>("repeat"); // an opaque colour repeats: the first frame needs a palette of its own
+        QTest::newRow("moving square") << int(Motion::Square) << true;
+        QTest::newRow("noise, table cleared") << int(Motion::Noise) << true;
+        QTest::newRow("nothing changes") << int(Motion::Still) << true;
+        QTest::newRow("moving square, no colour repeats") << int(Motion::Square) << false;
     }
     void packetsShowFfmpegsPictures()
     {
         QFETCH(int, motion);
+        QFETCH(bool, repeat);
         const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_GIF);
         AVCodecContext *encoder = avcodec_alloc_context3(codec);
         encoder->width = kWidth;
@@ -79,7 +82,7 @@ private slots:
         GifDecoder decoder;
         AVFrame *previous = nullptr;
         for (int i = 0; i < 16; ++i) {
-            AVFrame *frame = picture(Motion(motion), i, random);
+            AVFrame *frame = picture(Motion(motion), repeat, i, random);
             QVERIFY(avcodec_send_frame(encoder, frame) >= 0);
             QVERIFY(avcodec_receive_packet(encoder, packet) >= 0);
             std::vector<uint8_t> ours;
@@ -87,6 +90,10 @@ private slots:
             const QByteArray expected = ffmpegs.shown(packet->data, packet->size);
             QVERIFY(!expected.isEmpty());
             QCOMPARE(decoder.shown(ours.data(), int(ours.size())), expected);
+            // After the header, the file's palette and the frame's control: the first image's
+            // flags, a palette of its own only where a colour repeats.
+            if (!previous)
+                QCOMPARE(bool(ours.at(13 + 768 + 8 + 9) & 0x80), repeat);
             QVERIFY2(int(ours.size()) <= packet->size, qPrintable(QString("%1 > %2").arg(ours.size()).arg(packet->size)));
             av_packet_unref(packet);
             av_frame_free(&previous);
