@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@ constexpr size_t kColours = size_t(1) << 24;
 constexpr size_t kMostBoxes = 255; // the last of the 256 entries stays transparent
 constexpr int kTallyBits = 12;
 constexpr size_t kTallies = size_t(1) << kTallyBits;
+constexpr size_t kScanned = 512; // counters looked over at once for any count
 // A palette is changed for one that takes away more than this share of the new one's
 // squared error, and more than this many squared levels a pixel. On the bench's
 // phone-like movie at 480 px, changing where the error fell by a third made the file 7 %
@@ -227,6 +229,20 @@ void split(std::vector<Ref> &refs, std::vector<Box> &boxes, size_t index)
     boxes.push_back(std::move(upper));
 }
 
+// Whether any of `count` counters from `first` (at most kScanned) holds a count. Counting is
+// over, so they are read as plain memory, many at once: most colours are never counted, and
+// read one by one, the counters took a twentieth of a full-size GIF's CPU time.
+bool anyCounted(const std::atomic<uint16_t> *first, size_t count)
+{
+    static_assert(sizeof(std::atomic<uint16_t>) == sizeof(uint16_t));
+    uint16_t plain[kScanned];
+    std::memcpy(plain, static_cast<const void *>(first), count * sizeof(uint16_t));
+    uint16_t any = 0;
+    for (size_t i = 0; i < count; ++i)
+        any |= plain[i];
+    return any != 0;
+}
+
 // The colours counted, in colour order, and their totals; the counters are left at zero.
 // Sixteen million counters are read once, each part of them on a core of its own, which
 // also lists and tallies its colours: every total is a whole number, so adding the parts'
@@ -240,11 +256,17 @@ std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint16_t>> &counts,
     runSideBySide(parts, [&](int part) {
         std::vector<Ref> &refs = partRefs[size_t(part)];
         const size_t begin = size_t(part) * step;
-        for (size_t colour = begin; colour < std::min(kColours, begin + step); ++colour)
-            if (const uint16_t count = counts[colour].load(std::memory_order_relaxed)) {
-                refs.push_back({uint32_t(colour), count});
-                counts[colour].store(0, std::memory_order_relaxed);
-            }
+        const size_t end = std::min(kColours, begin + step);
+        for (size_t block = begin; block < end; block += kScanned) {
+            const size_t blockEnd = std::min(end, block + kScanned);
+            if (!anyCounted(&counts[block], blockEnd - block))
+                continue;
+            for (size_t colour = block; colour < blockEnd; ++colour)
+                if (const uint16_t count = counts[colour].load(std::memory_order_relaxed)) {
+                    refs.push_back({uint32_t(colour), count});
+                    counts[colour].store(0, std::memory_order_relaxed);
+                }
+        }
         tallyInto(refs.data(), refs.data() + refs.size(), partTotals[size_t(part)]);
     });
     size_t used = 0;
