@@ -14,6 +14,7 @@
 #include "gif/temporaldenoise.h"
 #include "pass/framepass.h"
 #include "picturepool.h"
+#include "sidebyside.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -42,14 +43,23 @@ bool samePalette(const AVFrame *a, const AVFrame *b)
 }
 
 // Maps the worker's picture, judging its noise against `before`, its colours before mapping
-// hung on the mapped frame.
+// hung on the mapped frame. Their tolerances are measured beside the mapping: each picture
+// mapped holds its group's pictures, and the decoding after them, waiting.
 bool map(GifWorker &worker, const PaletteMapper &mapper, const AVFrame *bgra, const AVFrame *before,
          AVFrame *mapped)
 {
     if (!mapper.start(worker.mapping, bgra->width, bgra->height, bgra, mapped))
         return false;
-    mapper.judgeNoise(worker.mapping, bgra, before);
-    return mapper.addRows(worker.mapping, bgra) && mapper.finish(worker.mapping) && worker.source.attach(bgra, mapped);
+    bool done[2] = {};
+    runSideBySide(2, [&](int part) {
+        if (part == 1) {
+            done[1] = worker.source.attach(bgra, mapped);
+            return;
+        }
+        mapper.judgeNoise(worker.mapping, bgra, before);
+        done[0] = mapper.addRows(worker.mapping, bgra) && mapper.finish(worker.mapping);
+    });
+    return done[0] && done[1];
 }
 
 // Hangs on a picture the one its noise is judged against (none: nothing), held until the

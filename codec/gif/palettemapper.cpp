@@ -84,6 +84,7 @@ constexpr size_t kNoisyShare = 8;
 // Judged first on every this many bands of squares: phone-like movies spent a tenth of their
 // GIF's CPU time judging all of them, frame after frame, to find too few.
 constexpr int kSampledBands = 4;
+constexpr int kJudgingParts = 4;
 // Neighbours further apart than this in any channel are across an edge, not smoothed together.
 constexpr int kLikeNeighbour = 6;
 // A pixel keeps the entry of the one on its left while that is within this many levels of
@@ -380,10 +381,19 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
     judged.assign(size_t(wide) * size_t(high), Lanes{});
     // Most pictures have too few noisy squares: every few bands of squares tell it.
     const size_t sampled = size_t((high + kSampledBands - 1) / kSampledBands) * size_t(wide);
-    if (judged.empty() || judgeSquares(bgra, before, judged, wide, 0) * kNoisyShare < sampled)
+    // Parts of the picture are judged side by side: judging holds up its mapping.
+    const auto judgeParts = [&](bool sampledBands) {
+        const int parts = std::min(high, kJudgingParts);
+        std::atomic<size_t> noisy{0};
+        runSideBySide(parts, [&](int part) {
+            noisy += judgeSquares(bgra, before, judged, wide, high * part / parts, high * (part + 1) / parts,
+                                  sampledBands);
+        });
+        return noisy.load();
+    };
+    if (judged.empty() || judgeParts(true) * kNoisyShare < sampled)
         return;
-    for (int first = 1; first < kSampledBands; ++first)
-        judgeSquares(bgra, before, judged, wide, first);
+    judgeParts(false);
     for (int fill = 0; fill < kHoleFills; ++fill)
         fillHoles(judged, picture.squares, wide);
     picture.squaresWide = wide;
@@ -455,15 +465,14 @@ void PaletteMapper::fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &j
         }
 }
 
-// The mean colour of each square in every kSampledBands-th band of them from `first`, lane 3
-// set where it holds only changing noise; how many do. A band at a time, its rows walked whole
-// for the compiler to take many pixels at once: square by square, judging took an eighth of a
-// GIF's CPU time.
+// The mean colour of each square in the bands of them from `from` to `to` that are every
+// kSampledBands-th (sampledBands) or the others, lane 3 set where it holds only changing
+// noise; how many do. A band at a time, its rows walked whole for the compiler to take many
+// pixels at once: square by square, judging took an eighth of a GIF's CPU time.
 size_t PaletteMapper::judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide,
-                                   int first)
+                                   int from, int to, bool sampledBands)
 {
     constexpr int pixels = kSquare * kSquare;
-    const int high = int(judged.size()) / wide;
     const size_t bytes = size_t(wide) * kSquare * 4;
     std::vector<int16_t> colours(bytes);
     std::vector<int16_t> changes(bytes);
@@ -473,7 +482,9 @@ size_t PaletteMapper::judgeSquares(const AVFrame *bgra, const AVFrame *before, s
     std::vector<int16_t> noises(size_t(wide) * kSquare);
     const auto rowOf = [](const AVFrame *frame, int y) { return frame->data[0] + ptrdiff_t(y) * frame->linesize[0]; };
     size_t noisy = 0;
-    for (int sy = first; sy < high; sy += kSampledBands) {
+    for (int sy = from; sy < to; ++sy) {
+        if ((sy % kSampledBands == 0) != sampledBands)
+            continue;
         const int top = sy * kSquare;
         std::fill(colours.begin(), colours.end(), 0);
         std::fill(changes.begin(), changes.end(), 0);

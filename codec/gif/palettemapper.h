@@ -82,7 +82,7 @@ private:
     // judged: room for the squares as they were.
     static void fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide);
     static size_t judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide,
-                               int first);
+                               int from, int to, bool sampledBands);
     void smoothNoise(Picture &picture, Lanes *row, int y) const;
     void snapToNoisy(const std::vector<Lanes> &squares, int wide, Lanes *pixels, int *above, int sx, int sy) const;
     struct Walk;
