@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numeric>
 
 #include "orderedworkers.h"
@@ -84,7 +85,9 @@ constexpr size_t kNoisyShare = 8;
 // Judged first on every this many bands of squares: phone-like movies spent a tenth of their
 // GIF's CPU time judging all of them, frame after frame, to find too few.
 constexpr int kSampledBands = 4;
-constexpr int kJudgingParts = 4;
+// A picture's noise is judged in this many parts side by side: each picture mapped holds its
+// group's pictures waiting.
+constexpr int kParts = 4;
 // Neighbours further apart than this in any channel are across an edge, not smoothed together.
 constexpr int kLikeNeighbour = 6;
 // A pixel keeps the entry of the one on its left while that is within this many levels of
@@ -108,6 +111,13 @@ int16_t widest(Lanes lanes)
 {
     const Lanes apart = lanes < 0 ? -lanes : lanes;
     return std::max({apart[0], apart[1], apart[2]});
+}
+
+// Runs rows(from, to) over the rows of squares from 0 to `high`, in parts side by side.
+void inParts(int high, const std::function<void(int from, int to)> &rows)
+{
+    const int parts = std::min(high, kParts);
+    runSideBySide(parts, [&](int part) { rows(high * part / parts, high * (part + 1) / parts); });
 }
 
 // Adds a row's colours, and their changes from the frame before, to the sums down its
@@ -381,13 +391,10 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
     judged.assign(size_t(wide) * size_t(high), Lanes{});
     // Most pictures have too few noisy squares: every few bands of squares tell it.
     const size_t sampled = size_t((high + kSampledBands - 1) / kSampledBands) * size_t(wide);
-    // Parts of the picture are judged side by side: judging holds up its mapping.
     const auto judgeParts = [&](bool sampledBands) {
-        const int parts = std::min(high, kJudgingParts);
         std::atomic<size_t> noisy{0};
-        runSideBySide(parts, [&](int part) {
-            noisy += judgeSquares(bgra, before, judged, wide, high * part / parts, high * (part + 1) / parts,
-                                  sampledBands);
+        inParts(high, [&](int from, int to) {
+            noisy += judgeSquares(bgra, before, judged, wide, from, to, sampledBands);
         });
         return noisy.load();
     };
@@ -409,16 +416,18 @@ void PaletteMapper::markSlopes(std::vector<Lanes> &squares, std::vector<Lanes> &
 {
     judged = squares;
     const SquareGrid grid(judged, wide);
-    for (int sy = 1; sy + 1 < grid.high; ++sy)
-        for (int sx = 1; sx + 1 < wide; ++sx) {
-            const auto slope = [&](int dx, int dy) {
-                const Lanes &before = grid.at(sx - dx, sy - dy);
-                const Lanes &after = grid.at(sx + dx, sy + dy);
-                return before[3] && after[3] ? widest(after - before) : 0;
-            };
-            if (grid.at(sx, sy)[3] && std::max(slope(1, 0), slope(0, 1)) > kSlope)
-                squares[squareIndex(sx, sy, wide)][3] = kOnSlope;
-        }
+    inParts(grid.high, [&](int from, int to) {
+        for (int sy = std::max(from, 1); sy < std::min(to, grid.high - 1); ++sy)
+            for (int sx = 1; sx + 1 < wide; ++sx) {
+                const auto slope = [&](int dx, int dy) {
+                    const Lanes &before = grid.at(sx - dx, sy - dy);
+                    const Lanes &after = grid.at(sx + dx, sy + dy);
+                    return before[3] && after[3] ? widest(after - before) : 0;
+                };
+                if (grid.at(sx, sy)[3] && std::max(slope(1, 0), slope(0, 1)) > kSlope)
+                    squares[squareIndex(sx, sy, wide)][3] = kOnSlope;
+            }
+    });
 }
 
 // Each noisy square takes the mean of its like neighbours', 1-2-1 each way, from `judged` into
@@ -427,19 +436,22 @@ void PaletteMapper::smoothSquares(std::vector<Lanes> &squares, std::vector<Lanes
 {
     squares = judged;
     const SquareGrid grid(judged, wide);
-    for (int sy = 0; sy < grid.high; ++sy)
-        for (int sx = 0; sx < wide; ++sx) {
-            const Lanes &own = grid.at(sx, sy);
-            if (!own[3])
-                continue;
-            Lanes sum{};
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    sum += grid.likeOr(own, sx + dx, sy + dy) * int16_t((2 - std::abs(dx)) * (2 - std::abs(dy)));
-            Lanes smooth = (sum + int16_t(8)) / int16_t(16);
-            smooth[3] = 1;
-            squares[squareIndex(sx, sy, wide)] = smooth;
-        }
+    inParts(grid.high, [&](int from, int to) {
+        for (int sy = from; sy < to; ++sy)
+            for (int sx = 0; sx < wide; ++sx) {
+                const Lanes &own = grid.at(sx, sy);
+                if (!own[3])
+                    continue;
+                Lanes sum{};
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        sum += grid.likeOr(own, sx + dx, sy + dy)
+                               * int16_t((2 - std::abs(dx)) * (2 - std::abs(dy)));
+                Lanes smooth = (sum + int16_t(8)) / int16_t(16);
+                smooth[3] = 1;
+                squares[squareIndex(sx, sy, wide)] = smooth;
+            }
+    });
     judged = squares;
 }
 
@@ -450,19 +462,21 @@ void PaletteMapper::fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &j
 {
     judged = squares;
     const SquareGrid grid(judged, wide);
-    for (int sy = 1; sy + 1 < grid.high; ++sy)
-        for (int sx = 1; sx + 1 < wide; ++sx) {
-            const Lanes &own = grid.at(sx, sy);
-            if (own[3])
-                continue;
-            int like = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const Lanes &other = grid.at(sx + dx, sy + dy);
-                    like += (dx || dy) && other[3] && widest(other - own) <= kLikeNeighbour;
-                }
-            squares[squareIndex(sx, sy, wide)][3] |= int16_t(like >= kLikeAround);
-        }
+    inParts(grid.high, [&](int from, int to) {
+        for (int sy = std::max(from, 1); sy < std::min(to, grid.high - 1); ++sy)
+            for (int sx = 1; sx + 1 < wide; ++sx) {
+                const Lanes &own = grid.at(sx, sy);
+                if (own[3])
+                    continue;
+                int like = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const Lanes &other = grid.at(sx + dx, sy + dy);
+                        like += (dx || dy) && other[3] && widest(other - own) <= kLikeNeighbour;
+                    }
+                squares[squareIndex(sx, sy, wide)][3] |= int16_t(like >= kLikeAround);
+            }
+    });
 }
 
 // The mean colour of each square in the bands of them from `from` to `to` that are every
