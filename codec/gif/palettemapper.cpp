@@ -113,6 +113,25 @@ int16_t widest(Lanes lanes)
     return std::max({apart[0], apart[1], apart[2]});
 }
 
+// The lanes of a row of BGRA pixels, four pixels at a time: pixel by pixel, they took a
+// twentieth of a full-size GIF's CPU time.
+WIDER_WHERE_ALLOWED
+void widenRow(const uint8_t *__restrict bgra, Lanes *__restrict lanes, int width)
+{
+    using FourPixels = uint8_t __attribute__((vector_size(16)));
+    using FourLanes = int16_t __attribute__((vector_size(32)));
+    constexpr FourLanes colourOnly{-1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0};
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        FourPixels bytes;
+        std::memcpy(&bytes, bgra + x * 4, sizeof(bytes));
+        const FourLanes wide = __builtin_convertvector(bytes, FourLanes) & colourOnly;
+        std::memcpy(lanes + x, &wide, sizeof(wide));
+    }
+    for (; x < width; ++x)
+        lanes[x] = lanesOf(bgra + x * 4);
+}
+
 // Runs rows(from, to) over the rows of squares from 0 to `high`, in parts side by side.
 void inParts(int high, const std::function<void(int from, int to)> &rows)
 {
@@ -355,8 +374,7 @@ bool PaletteMapper::addRows(Picture &picture, const AVFrame *bgra) const
     for (int y = 0; y < bgra->height; ++y) {
         Lanes *row = rowOf(picture, picture.rowsIn);
         const uint8_t *in = bgra->data[0] + static_cast<ptrdiff_t>(y) * bgra->linesize[0];
-        for (int x = 0; x < bgra->width; ++x)
-            row[x] = lanesOf(in + x * 4);
+        widenRow(in, row, bgra->width);
         smoothNoise(picture, row, picture.rowsIn);
         ++picture.rowsIn;
         // Rows map a few at a time, once the row below them is in to take their error.
