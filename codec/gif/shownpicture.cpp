@@ -48,6 +48,14 @@ constexpr int kMeasuredRowStep = 2;
 constexpr size_t kFewChanges = 4096;
 constexpr int kFewChangesTolerance = 2;
 
+// A square whose source has stood still for this many frames, this one too, and maps to one
+// entry while the viewer shows it in several is shown its own mapping: within the tolerance
+// the specks that a passing subject, dither or faint noise left there stay for good, and a
+// flat area shows them plainly. On the smooth gradients at 480 px SSIM went from 0.99765 to
+// 0.99781 for 7 % more bytes; after fewer frames still the P3 and phone-like movies' noisy
+// backgrounds, still by chance here and there, grew by up to a fifth.
+constexpr int kStillFrames = 7;
+
 // Rows a thread settles at a time, and the threads that settle a frame.
 constexpr int kBandRows = 32;
 constexpr unsigned kMostThreads = 8;
@@ -96,6 +104,25 @@ void keepRow(const uint32_t *__restrict palette, const uint32_t *__restrict show
         kept[x] = keep & !change.same ? shownColour : keptColour;
         out[x] = keep ? uint8_t(change.same ? shown[x] : change.keptNow) : out[x];
     }
+}
+
+// Whether each square across rows [top, bottom) maps to one entry while it is shown in
+// several.
+void markSpeckled(const AVFrame *pal8, const AVFrame *shown, int top, int bottom, std::vector<uint8_t> &speckled)
+{
+    std::vector<uint8_t> mixed(speckled.size(), 0);
+    const uint8_t *outFirst = pal8->data[0] + ptrdiff_t(top) * pal8->linesize[0];
+    const uint8_t *wasFirst = shown->data[0] + ptrdiff_t(top) * shown->linesize[0];
+    for (int y = top; y < bottom; ++y) {
+        const uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
+        const uint8_t *was = shown->data[0] + ptrdiff_t(y) * shown->linesize[0];
+        for (int x = 0; x < pal8->width; ++x) {
+            const int first = x - x % SourceColours::kBlock;
+            mixed[size_t(x / SourceColours::kBlock)] |= (out[x] != outFirst[first]) | (was[x] != wasFirst[first]) << 1;
+        }
+    }
+    for (size_t i = 0; i < speckled.size(); ++i)
+        speckled[i] = mixed[i] == 2;
 }
 
 // The near entries that the pixels of a row written again may take; shown: null when the
@@ -231,6 +258,7 @@ void ShownPicture::startChanges(const AVFrame *pal8)
         m_before.assign(pixels, 0);
         m_changeBefore.assign(squares, 0);
         m_kinds.assign(squares, 0);
+        m_stillFor.assign(squares, 0);
         m_framesMeasured = -1; // the first frame has nothing before it
     }
     m_change.swap(m_changeBefore);
@@ -249,6 +277,13 @@ void ShownPicture::measureChanges(const AVFrame *pal8, const SourceColours::View
         sumSquares(changes.data(), m_change.data() + size_t(y / SourceColours::kBlock) * size_t(m_squaresWide),
                    pal8->width);
     }
+    if (m_framesMeasured < 0)
+        return; // nothing before the first frame to have stood still against
+    const size_t first = size_t(top / SourceColours::kBlock) * size_t(m_squaresWide);
+    const size_t end = std::min(m_change.size(), size_t((bottom + SourceColours::kBlock - 1) / SourceColours::kBlock)
+                                                     * size_t(m_squaresWide));
+    for (size_t i = first; i < end; ++i)
+        m_stillFor[i] = m_change[i] == 0 ? uint8_t(std::min(m_stillFor[i] + 1, kStillFrames)) : 0;
 }
 
 // Decided on the frames so far, for the next: noise that stays is what counts.
@@ -280,17 +315,24 @@ void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours,
     const PaletteChange change{m_samePalette, follows ? GifFrameEncoder::transparentEntry(shownPalette) : -1, m_kept};
     std::vector<uint8_t> tolerances(size_t(pal8->width));
     std::vector<uint8_t> noisy(size_t(pal8->width));
+    std::vector<uint8_t> speckled(size_t(m_squaresWide), 0);
     // Until a palette changes no pixel shows a kept colour, and none is kept: the row reads
     // and writes a stand-in.
     std::vector<uint32_t> noneKept(m_keptColours.empty() ? size_t(pal8->width) : 0);
     for (int y = top; y < bottom; ++y) {
-        if (y == top || y % SourceColours::kBlock == 0)
+        if (y == top || y % SourceColours::kBlock == 0) {
+            if (follows)
+                markSpeckled(pal8, m_shown.get(), y, std::min(bottom, y + SourceColours::kBlock), speckled);
             for (int x = 0; x < pal8->width; ++x) {
-                const int tolerance = std::max(kLeastTolerance, colours.toleranceAt(x, y));
+                const size_t square = size_t(y / SourceColours::kBlock) * size_t(m_squaresWide)
+                                      + size_t(x / SourceColours::kBlock);
+                const bool settled = speckled[size_t(x / SourceColours::kBlock)] && m_stillFor[square] >= kStillFrames;
+                const int tolerance = settled ? 0 : std::max(kLeastTolerance, colours.toleranceAt(x, y));
                 const Kind found = kindAt(x, y);
                 noisy[size_t(x)] = found == Noisy;
                 tolerances[size_t(x)] = uint8_t(found == Calm ? tolerance : std::min(tolerance, kNoisyTolerance));
             }
+        }
         uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
         const uint8_t *shown = follows ? m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0] : nullptr;
         uint8_t *bits = allowed + ptrdiff_t(y) * pal8->width;

@@ -65,5 +65,6 @@ private:
     int m_framesMeasured = 0;
     int m_squaresWide = 0;
     std::vector<uint8_t> m_kinds; // per square, a Kind
+    std::vector<uint8_t> m_stillFor; // per square, frames in a row its source stood still, up to enough
     PicturePool m_pool;
 };

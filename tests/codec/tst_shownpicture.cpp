@@ -185,25 +185,33 @@ private slots:
     // Under heavy sensor noise, what the viewer sees is sent again rather than left stale,
     // once the noise has lasted two frames: it stays near each frame's own source, where the
     // busy tolerance alone kept 8 levels apart. So does a patch of such noise over a small
-    // part of a calm picture, which otherwise stayed as its first frame showed it.
+    // part of a calm picture, which otherwise stayed as its first frame showed it. Faint
+    // noise that stops leaves no specks once the picture has stood still a while.
     void heavyNoiseIsSentAgain_data()
     {
         QTest::addColumn<int>("noisyWidth");
+        QTest::addColumn<int>("noise");
+        QTest::addColumn<int>("noisyFrames");
+        QTest::addColumn<double>("mostApart"); // levels on average, more when left stale
+        QTest::addColumn<int>("checkedFrom");
         QTest::addColumn<bool>("sentAgain");
-        QTest::newRow("over the whole picture") << kWidth << true;
-        QTest::newRow("over a fifth of it") << kWidth / 5 << true;
+        QTest::newRow("over the whole picture") << kWidth << 24 << 12 << 4.0 << 3 << true;
+        QTest::newRow("over a fifth of it") << kWidth / 5 << 24 << 12 << 4.0 << 3 << true;
+        QTest::newRow("faint, a frame, then still") << kWidth << 2 << 1 << 0.1 << 9 << true;
     }
     void heavyNoiseIsSentAgain()
     {
         QFETCH(int, noisyWidth);
+        QFETCH(int, noise);
+        QFETCH(int, noisyFrames);
+        QFETCH(double, mostApart);
+        QFETCH(int, checkedFrom);
         QFETCH(bool, sentAgain);
-        constexpr int kNoise = 24;
-        constexpr int kApart = 4; // levels on average, more when left stale
         QRandomGenerator random(11);
         GifDecoder decoder;
         Frame previous;
-        for (int i = 0; i < 8; ++i) {
-            Frame source = sourceFrame(i, kNoise, 0, random, 0, noisyWidth);
+        for (int i = 0; i < 12; ++i) {
+            Frame source = sourceFrame(i, i < noisyFrames ? noise : 0, 0, random, 0, noisyWidth);
             Frame frame = settled(source.get());
             QVERIFY(frame);
             std::vector<uint8_t> packet;
@@ -215,7 +223,7 @@ private slots:
                 for (int x = 0; x < noisyWidth; ++x)
                     apart += std::abs(greyAt(shown, x, y) - source->data[0][y * source->linesize[0] + x * 4]);
             const double mean = double(apart) / (noisyWidth * kHeight);
-            QVERIFY2(i < 3 || (mean < kApart) == sentAgain,
+            QVERIFY2(i < checkedFrom || (mean < mostApart) == sentAgain,
                      qPrintable(QString("frame %1: %2 levels apart").arg(i).arg(mean)));
             previous = std::move(frame);
         }
