@@ -5,12 +5,22 @@
 #include "orderedworkers.h"
 #include "source/mediasource.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 namespace {
 
 // Light content, a still or flat scene, decodes quickly on few threads, and each further
 // one holds pictures of its own that are cleared before use: three instead of eight made
 // its stills a sixth quicker.
 constexpr int kLightThreads = 3;
+
+bool deeperThan8Bits(const AVCodecParameters &parameters)
+{
+    const AVPixFmtDescriptor *described = av_pix_fmt_desc_get(AVPixelFormat(parameters.format));
+    return described && described->comp[0].depth > 8;
+}
 
 } // namespace
 
@@ -35,15 +45,22 @@ DecoderThreads stillDecoderThreads()
 // Heavy content, over a bit a pixel as in low light under strong noise, takes longer to
 // decode than small pictures take to map: eight threads instead of six made its 480 px
 // GIFs a tenth quicker, where at full size mapping sets the pace and they gained nothing.
+// At full size, mapping and settling now take about twice the decode's time at a lower
+// rate too: eight threads instead of six only decoded further ahead into pictures that
+// waited, 15-40 MB of them on 8-bit movies for no time gained; five held 10-20 MB less
+// again but were a tenth slower on all but light content. Samples deeper than 8 bits
+// decode slower, and six made such movies' GIFs a tenth slower: they keep eight.
 DecoderThreads fileDecoderThreads(const std::string &format, bool changesRate, bool resizes)
 {
     if (format != "gif") {
         const int usual = format == "webp" ? 3 : 4;
         return {usual, std::min(usual, kLightThreads), usual};
     }
-    const int usual = changesRate ? 8 : 6;
+    constexpr int kLowerRateThreads = 8;
+    const int usual = changesRate && resizes ? kLowerRateThreads : 6;
     return {usual, changesRate ? usual : kLightThreads,
-            resizes ? std::max(usual, OrderedWorkers::defaultThreads(8)) : usual};
+            resizes ? std::max(usual, OrderedWorkers::defaultThreads(8)) : usual,
+            changesRate ? kLowerRateThreads : 0};
 }
 
 int decoderThreadsFor(const MediaSource &source, const DecoderThreads &threads)
@@ -51,6 +68,8 @@ int decoderThreadsFor(const MediaSource &source, const DecoderThreads &threads)
     constexpr double kLightBitsPerPixel = 0.05;
     constexpr double kHeavyBitsPerPixel = 1.0;
     const AVStream *stream = source.videoStream();
+    if (stream && threads.deep && deeperThan8Bits(*stream->codecpar))
+        return threads.deep;
     if (!stream || stream->codecpar->bit_rate <= 0 || stream->avg_frame_rate.num <= 0
         || stream->avg_frame_rate.den <= 0)
         return threads.usual;

@@ -11,6 +11,7 @@ struct DecoderThreads
     int usual = 1;
     int light = 1; // for content coded in a few hundredths of a bit a pixel
     int heavy = 1; // for content coded in over a bit a pixel
+    int deep = 0;  // for samples of more than 8 bits, whatever the content; 0: as the content
 };
 
 // Still encoders are quick, so decoding sets the pace: it gets every core.
