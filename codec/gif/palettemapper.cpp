@@ -214,6 +214,16 @@ struct SquareGrid
     }
 };
 
+// The colours of the noisy squares above, below and either side of the square at (x, y).
+PaletteMapper::NoisyColours noisyAround(const SquareGrid &grid, int x, int y)
+{
+    PaletteMapper::NoisyColours noisy;
+    for (const auto &[dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}})
+        if (grid.contains(x + dx, y + dy) && grid.at(x + dx, y + dy)[3] == 1)
+            noisy.colours[size_t(noisy.count++)] = grid.at(x + dx, y + dy) & Lanes{-1, -1, -1, 0};
+    return noisy;
+}
+
 } // namespace
 
 inline int PaletteMapper::nearest(std::atomic<uint8_t> &answer, Lanes pixel) const
@@ -576,7 +586,7 @@ void PaletteMapper::smoothNoise(Picture &picture, Lanes *row, int y) const
             if (own[3])
                 std::fill_n(above.begin() + sx * kSquare, kSquare, -1);
             else
-                snapToNoisy(squares, wide, row + sx * kSquare, above.data() + sx * kSquare, sx, sy);
+                snapToNoisy(noisyAround(grid, sx, sy), row + sx * kSquare, above.data() + sx * kSquare);
             continue;
         }
         // The square's colour and the next one's each way, a row at a time, with the square
@@ -610,33 +620,33 @@ void PaletteMapper::smoothNoise(Picture &picture, Lanes *row, int y) const
 // higher SSIM. Each pixel keeps the entry of the one above (`above`) while that is about as
 // near, and the others, across the edge, while it lies within their noise: the edge runs down
 // in one column of entries, and the noisy bars' first frame at 480 px became 6 % smaller.
-void PaletteMapper::snapToNoisy(const std::vector<Lanes> &squares, int wide, Lanes *pixels, int *above, int sx,
-                                int sy) const
+void PaletteMapper::snapToNoisy(const NoisyColours &noisy, Lanes *pixels, int *above) const
 {
-    const SquareGrid grid(squares, wide);
-    std::array<Lanes, 4> colours;
-    size_t count = 0;
-    for (const auto &[dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
-        const int x = sx + dx;
-        const int y = sy + dy;
-        if (grid.contains(x, y) && grid.at(x, y)[3] == 1)
-            colours[count++] = grid.at(x, y) & Lanes{-1, -1, -1, 0};
-    }
-    if (count == 0)
+    if (noisy.count == 0) {
         std::fill_n(above, kSquare, -1);
-    for (int k = 0; k < kSquare && count > 0; ++k) {
-        const Lanes *closest = nullptr;
+        return;
+    }
+    // Each noisy colour's entry and slack, looked up once for the pixels that take it.
+    std::array<int, 4> entries{-1, -1, -1, -1};
+    std::array<int, 4> slacks{};
+    for (int k = 0; k < kSquare; ++k) {
+        int closest = -1;
         int away = kLikeNeighbour;
-        for (size_t i = 0; i < count; ++i)
-            if (const int apart = widest(pixels[k] - colours[i]); apart <= away) {
+        for (int i = 0; i < noisy.count; ++i)
+            if (const int apart = widest(pixels[k] - noisy.colours[size_t(i)]); apart <= away) {
                 away = apart;
-                closest = &colours[i];
+                closest = i;
             }
-        const Lanes target = closest ? *closest : pixels[k];
-        const int index = nearest((*m_answers)[answerSlot(colourOf(target))], target);
-        const int slack = closest ? widest(target - m_paletteLanes[size_t(index)]) + kRunSlack : kLikeNeighbour;
+        if (closest >= 0 && entries[size_t(closest)] < 0) {
+            const Lanes colour = noisy.colours[size_t(closest)];
+            entries[size_t(closest)] = nearest((*m_answers)[answerSlot(colourOf(colour))], colour);
+            slacks[size_t(closest)] = widest(colour - m_paletteLanes[size_t(entries[size_t(closest)])]) + kRunSlack;
+        }
+        const Lanes target = closest >= 0 ? noisy.colours[size_t(closest)] : pixels[k];
+        const int slack = closest >= 0 ? slacks[size_t(closest)] : kLikeNeighbour;
+        // A pixel left as it comes keeps the entry above while that is near, whatever its own.
         if (above[k] < 0 || widest(target - m_paletteLanes[size_t(above[k])]) > slack)
-            above[k] = index;
+            above[k] = closest >= 0 ? entries[size_t(closest)] : nearest((*m_answers)[answerSlot(colourOf(target))], target);
         pixels[k] = m_paletteLanes[size_t(above[k])];
     }
 }

@@ -59,6 +59,13 @@ public:
     bool addRows(Picture &picture, const AVFrame *bgra) const;
     bool finish(Picture &picture) const;
 
+    // The colours of the noisy squares beside one square.
+    struct NoisyColours
+    {
+        std::array<Lanes, 4> colours;
+        int count = 0;
+    };
+
 private:
     static constexpr int kBits = 6;
     static constexpr int kSide = 1 << kBits;
@@ -84,7 +91,7 @@ private:
     static size_t judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide,
                                int from, int to, bool sampledBands);
     void smoothNoise(Picture &picture, Lanes *row, int y) const;
-    void snapToNoisy(const std::vector<Lanes> &squares, int wide, Lanes *pixels, int *above, int sx, int sy) const;
+    void snapToNoisy(const NoisyColours &noisy, Lanes *pixels, int *above) const;
     struct Walk;
     void aim(Walk &walk, Lanes pixel) const;
     void step(Walk &walk, int x) const;
