@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <condition_variable>
+#include <mutex>
 #include <numeric>
 
 #include "orderedworkers.h"
@@ -375,23 +377,97 @@ bool PaletteMapper::takePicture(int width, int height, AVFrame *pal8) const
     return true;
 }
 
+// Rows smoothed so far, told to takeRows, which sleeps while it waits on more: waiting
+// awake, it took a twentieth of the phone-like movie's CPU time.
+struct PaletteMapper::RowsSmoothed
+{
+    std::atomic<int> done{0};
+    std::atomic<int> wanted{INT_MAX}; // rows takeRows sleeps until
+    std::mutex mutex;
+    std::condition_variable more;
+
+    void add()
+    {
+        if (++done >= wanted) {
+            std::lock_guard<std::mutex> lock(mutex);
+            more.notify_one();
+        }
+    }
+    // Returns once row `y` is smoothed; if it waits, on the next few as well, so it does
+    // not wake for each.
+    void waitFor(int y, int last)
+    {
+        if (done > y)
+            return;
+        std::unique_lock<std::mutex> lock(mutex);
+        wanted = std::min(y + kRowsAtOnce, last) + 1;
+        more.wait(lock, [&] { return done >= wanted; });
+        wanted = INT_MAX;
+    }
+};
+
 bool PaletteMapper::addRows(Picture &picture, const AVFrame *bgra) const
 {
     AVFrame *pal8 = picture.pal8;
     if (!pal8 || bgra->format != AV_PIX_FMT_BGRA || bgra->width != pal8->width
         || bgra->height > pal8->height - picture.rowsIn)
         return false;
+    if (picture.squares.empty()) {
+        takeRows(picture, bgra, nullptr);
+        return true;
+    }
+    // The noisy squares are smoothed rows ahead of the mapping, which waits on them: one after
+    // the other, they held each noisy picture's mapping, and its group, a fifth longer.
+    RowsSmoothed smoothed;
+    const int first = picture.rowsIn;
+    runSideBySide(2, [&](int part) {
+        if (part == 0)
+            smoothRows(picture, bgra, first, smoothed);
+        else
+            takeRows(picture, bgra, &smoothed);
+    });
+    return true;
+}
+
+void PaletteMapper::smoothRows(Picture &picture, const AVFrame *bgra, int first, RowsSmoothed &smoothed) const
+{
+    for (int y = 0; y < bgra->height; ++y) {
+        const int at = first + y;
+        smoothNoise(picture, bgra->data[0] + ptrdiff_t(y) * bgra->linesize[0],
+                    picture.pal8->data[0] + ptrdiff_t(at) * picture.pal8->linesize[0], at);
+        smoothed.add();
+    }
+}
+
+void PaletteMapper::takeRows(Picture &picture, const AVFrame *bgra, RowsSmoothed *smoothed) const
+{
+    AVFrame *pal8 = picture.pal8;
     for (int y = 0; y < bgra->height; ++y) {
         Lanes *row = rowOf(picture, picture.rowsIn);
         const uint8_t *in = bgra->data[0] + static_cast<ptrdiff_t>(y) * bgra->linesize[0];
         widenRow(in, row, bgra->width);
-        smoothNoise(picture, row, picture.rowsIn);
+        if (smoothed) {
+            smoothed->waitFor(y, bgra->height - 1);
+            takeSmoothed(picture, row, pal8->data[0] + ptrdiff_t(picture.rowsIn) * pal8->linesize[0], picture.rowsIn);
+        }
         ++picture.rowsIn;
         // Rows map a few at a time, once the row below them is in to take their error.
         if (picture.rowsIn > kRowsAtOnce && (picture.rowsIn - 1) % kRowsAtOnce == 0)
             mapRows(picture, picture.rowsIn - kRowsHeld, kRowsAtOnce);
     }
-    return true;
+}
+
+// The pixels of the squares smoothed take their entries' colours, kept in the row's place
+// in pal8 until it is mapped.
+void PaletteMapper::takeSmoothed(const Picture &picture, Lanes *row, const uint8_t *entries, int y) const
+{
+    const int wide = picture.squaresWide;
+    const int sy = std::min(y / kSquare, int(picture.squares.size()) / wide - 1);
+    const uint8_t *taken = picture.taken.data() + squareIndex(0, sy, wide);
+    for (int sx = 0; sx < wide; ++sx)
+        if (taken[sx])
+            for (int x = sx * kSquare; x < (sx + 1) * kSquare; ++x)
+                row[x] = m_paletteLanes[entries[x]];
 }
 
 bool PaletteMapper::finish(Picture &picture) const
@@ -432,6 +508,7 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
     for (int fill = 0; fill < kHoleFills; ++fill)
         fillHoles(judged, picture.squares, wide);
     picture.squaresWide = wide;
+    picture.taken.resize(picture.squares.size());
     for (int pass = 0; pass < kSmoothings; ++pass)
         smoothSquares(picture.squares, judged, wide);
     markSlopes(picture.squares, judged, wide);
@@ -561,12 +638,10 @@ size_t PaletteMapper::judgeSquares(const AVFrame *bgra, const AVFrame *before, s
 // which spreads no error. Runs that each took their nearest where they began left the noisy
 // bars' rows all different: with the entry above, the first frame at 480 px became 13 %
 // smaller at a higher SSIM.
-void PaletteMapper::smoothNoise(Picture &picture, Lanes *row, int y) const
+void PaletteMapper::smoothNoise(Picture &picture, const uint8_t *bgra, uint8_t *entries, int y) const
 {
     const std::vector<Lanes> &squares = picture.squares;
     const int wide = picture.squaresWide;
-    if (squares.empty())
-        return;
     const SquareGrid grid(squares, wide);
     // The rows below the last whole squares go with them: left to their noise, they were sent
     // again in most frames, and the areas sent spanned the picture.
@@ -574,6 +649,9 @@ void PaletteMapper::smoothNoise(Picture &picture, Lanes *row, int y) const
     std::vector<int> &above = picture.above;
     if (y == 0)
         above.assign(size_t(wide) * kSquare, -1);
+    // Which squares are smoothed, set as their first row is.
+    uint8_t *taken = picture.taken.data() + squareIndex(0, sy, wide);
+    const bool firstRow = y == sy * kSquare;
     // Each pixel lies 1/8 or 3/8 of the way to the centre of the next square each way.
     const auto eighthsOff = [](int at) { return int16_t(std::abs(2 * (at % kSquare) - (kSquare - 1))); };
     const int toward = sy + (y % kSquare < kSquare / 2 ? -1 : 1);
@@ -583,12 +661,18 @@ void PaletteMapper::smoothNoise(Picture &picture, Lanes *row, int y) const
         const Lanes &own = grid.at(sx, sy);
         if (own[3] != 1) {
             left = -1;
+            bool snapped = false;
             if (own[3])
                 std::fill_n(above.begin() + sx * kSquare, kSquare, -1);
             else
-                snapToNoisy(noisyAround(grid, sx, sy), row + sx * kSquare, above.data() + sx * kSquare);
+                snapped = snapToNoisy(noisyAround(grid, sx, sy), bgra + 4 * sx * kSquare, entries + sx * kSquare,
+                                      above.data() + sx * kSquare);
+            if (firstRow)
+                taken[sx] = snapped;
             continue;
         }
+        if (firstRow)
+            taken[sx] = 1;
         // The square's colour and the next one's each way, a row at a time, with the square
         // on its left and on its right, blended down.
         const Lanes upright = own * int16_t(8 - down) + grid.likeOr(own, sx, toward) * down;
@@ -608,7 +692,7 @@ void PaletteMapper::smoothNoise(Picture &picture, Lanes *row, int y) const
                     left = up >= 0 && widest(pixel - m_paletteLanes[size_t(up)]) <= slack ? up : index;
             }
             up = left;
-            row[sx * kSquare + k] = m_paletteLanes[size_t(left)];
+            entries[sx * kSquare + k] = uint8_t(left);
         }
     }
 }
@@ -620,35 +704,37 @@ void PaletteMapper::smoothNoise(Picture &picture, Lanes *row, int y) const
 // higher SSIM. Each pixel keeps the entry of the one above (`above`) while that is about as
 // near, and the others, across the edge, while it lies within their noise: the edge runs down
 // in one column of entries, and the noisy bars' first frame at 480 px became 6 % smaller.
-void PaletteMapper::snapToNoisy(const NoisyColours &noisy, Lanes *pixels, int *above) const
+bool PaletteMapper::snapToNoisy(const NoisyColours &noisy, const uint8_t *bgra, uint8_t *entries, int *above) const
 {
     if (noisy.count == 0) {
         std::fill_n(above, kSquare, -1);
-        return;
+        return false;
     }
     // Each noisy colour's entry and slack, looked up once for the pixels that take it.
-    std::array<int, 4> entries{-1, -1, -1, -1};
+    std::array<int, 4> found{-1, -1, -1, -1};
     std::array<int, 4> slacks{};
     for (int k = 0; k < kSquare; ++k) {
+        const Lanes pixel = lanesOf(bgra + 4 * k);
         int closest = -1;
         int away = kLikeNeighbour;
         for (int i = 0; i < noisy.count; ++i)
-            if (const int apart = widest(pixels[k] - noisy.colours[size_t(i)]); apart <= away) {
+            if (const int apart = widest(pixel - noisy.colours[size_t(i)]); apart <= away) {
                 away = apart;
                 closest = i;
             }
-        if (closest >= 0 && entries[size_t(closest)] < 0) {
+        if (closest >= 0 && found[size_t(closest)] < 0) {
             const Lanes colour = noisy.colours[size_t(closest)];
-            entries[size_t(closest)] = nearest((*m_answers)[answerSlot(colourOf(colour))], colour);
-            slacks[size_t(closest)] = widest(colour - m_paletteLanes[size_t(entries[size_t(closest)])]) + kRunSlack;
+            found[size_t(closest)] = nearest((*m_answers)[answerSlot(colourOf(colour))], colour);
+            slacks[size_t(closest)] = widest(colour - m_paletteLanes[size_t(found[size_t(closest)])]) + kRunSlack;
         }
-        const Lanes target = closest >= 0 ? noisy.colours[size_t(closest)] : pixels[k];
+        const Lanes target = closest >= 0 ? noisy.colours[size_t(closest)] : pixel;
         const int slack = closest >= 0 ? slacks[size_t(closest)] : kLikeNeighbour;
         // A pixel left as it comes keeps the entry above while that is near, whatever its own.
         if (above[k] < 0 || widest(target - m_paletteLanes[size_t(above[k])]) > slack)
-            above[k] = closest >= 0 ? entries[size_t(closest)] : nearest((*m_answers)[answerSlot(colourOf(target))], target);
-        pixels[k] = m_paletteLanes[size_t(above[k])];
+            above[k] = closest >= 0 ? found[size_t(closest)] : nearest((*m_answers)[answerSlot(colourOf(target))], target);
+        entries[k] = uint8_t(above[k]);
     }
+    return true;
 }
 
 Lanes *PaletteMapper::rowOf(Picture &picture, int y)

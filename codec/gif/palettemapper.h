@@ -49,6 +49,7 @@ public:
         int squaresWide = 0;
         std::vector<Lanes> judged; // room for judging, kept from picture to picture
         std::vector<int> above; // the entry each pixel of the row before kept (see smoothNoise), else -1
+        std::vector<uint8_t> taken; // per square, whether its pixels were smoothed
     };
     // Allocates pal8 at this size, with the time and properties of `source`.
     bool start(Picture &picture, int width, int height, const AVFrame *source, AVFrame *pal8) const;
@@ -90,8 +91,16 @@ private:
     static void fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide);
     static size_t judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide,
                                int from, int to, bool sampledBands);
-    void smoothNoise(Picture &picture, Lanes *row, int y) const;
-    void snapToNoisy(const NoisyColours &noisy, Lanes *pixels, int *above) const;
+    // Rows smoothed write the entries of their smoothed pixels in their place in pal8.
+    void smoothNoise(Picture &picture, const uint8_t *bgra, uint8_t *entries, int y) const;
+    // Whether the square's pixels took entries.
+    bool snapToNoisy(const NoisyColours &noisy, const uint8_t *bgra, uint8_t *entries, int *above) const;
+    struct RowsSmoothed;
+    // bgra's rows from picture row `first`; smoothed: how many are done, for takeRows to wait on
+    // (none where no squares are). Only smoothRows touches `above` and `taken`, only takeRows rowsIn.
+    void smoothRows(Picture &picture, const AVFrame *bgra, int first, RowsSmoothed &smoothed) const;
+    void takeRows(Picture &picture, const AVFrame *bgra, RowsSmoothed *smoothed) const;
+    void takeSmoothed(const Picture &picture, Lanes *row, const uint8_t *entries, int y) const;
     struct Walk;
     void aim(Walk &walk, Lanes pixel) const;
     void step(Walk &walk, int x) const;
