@@ -661,12 +661,13 @@ void PaletteMapper::smoothNoise(Picture &picture, const uint8_t *bgra, uint8_t *
         const Lanes &own = grid.at(sx, sy);
         if (own[3] != 1) {
             left = -1;
+            // A square with no noisy neighbour on its first row has none on the others.
             bool snapped = false;
-            if (own[3])
-                std::fill_n(above.begin() + sx * kSquare, kSquare, -1);
-            else
+            if (!own[3] && (firstRow || taken[sx]))
                 snapped = snapToNoisy(noisyAround(grid, sx, sy), bgra + 4 * sx * kSquare, entries + sx * kSquare,
                                       above.data() + sx * kSquare);
+            else
+                std::fill_n(above.begin() + sx * kSquare, kSquare, -1);
             if (firstRow)
                 taken[sx] = snapped;
             continue;
