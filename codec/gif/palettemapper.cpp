@@ -216,6 +216,17 @@ struct SquareGrid
     }
 };
 
+// Runs visit(sx, sy) on every square with neighbours all round, in parts side by side.
+template <typename Visit>
+void eachInnerSquare(const SquareGrid &grid, const Visit &visit)
+{
+    inParts(grid.high, [&](int from, int to) {
+        for (int sy = std::max(from, 1); sy < std::min(to, grid.high - 1); ++sy)
+            for (int sx = 1; sx + 1 < grid.wide; ++sx)
+                visit(sx, sy);
+    });
+}
+
 // The colours of the noisy squares above, below and either side of the square at (x, y).
 PaletteMapper::NoisyColours noisyAround(const SquareGrid &grid, int x, int y)
 {
@@ -521,17 +532,14 @@ void PaletteMapper::markSlopes(std::vector<Lanes> &squares, std::vector<Lanes> &
 {
     judged = squares;
     const SquareGrid grid(judged, wide);
-    inParts(grid.high, [&](int from, int to) {
-        for (int sy = std::max(from, 1); sy < std::min(to, grid.high - 1); ++sy)
-            for (int sx = 1; sx + 1 < wide; ++sx) {
-                const auto slope = [&](int dx, int dy) {
-                    const Lanes &before = grid.at(sx - dx, sy - dy);
-                    const Lanes &after = grid.at(sx + dx, sy + dy);
-                    return before[3] && after[3] ? widest(after - before) : 0;
-                };
-                if (grid.at(sx, sy)[3] && std::max(slope(1, 0), slope(0, 1)) > kSlope)
-                    squares[squareIndex(sx, sy, wide)][3] = kOnSlope;
-            }
+    eachInnerSquare(grid, [&](int sx, int sy) {
+        const auto slope = [&](int dx, int dy) {
+            const Lanes &before = grid.at(sx - dx, sy - dy);
+            const Lanes &after = grid.at(sx + dx, sy + dy);
+            return before[3] && after[3] ? widest(after - before) : 0;
+        };
+        if (grid.at(sx, sy)[3] && std::max(slope(1, 0), slope(0, 1)) > kSlope)
+            squares[squareIndex(sx, sy, wide)][3] = kOnSlope;
     });
 }
 
@@ -567,20 +575,17 @@ void PaletteMapper::fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &j
 {
     judged = squares;
     const SquareGrid grid(judged, wide);
-    inParts(grid.high, [&](int from, int to) {
-        for (int sy = std::max(from, 1); sy < std::min(to, grid.high - 1); ++sy)
-            for (int sx = 1; sx + 1 < wide; ++sx) {
-                const Lanes &own = grid.at(sx, sy);
-                if (own[3])
-                    continue;
-                int like = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const Lanes &other = grid.at(sx + dx, sy + dy);
-                        like += (dx || dy) && other[3] && widest(other - own) <= kLikeNeighbour;
-                    }
-                squares[squareIndex(sx, sy, wide)][3] |= int16_t(like >= kLikeAround);
+    eachInnerSquare(grid, [&](int sx, int sy) {
+        const Lanes &own = grid.at(sx, sy);
+        if (own[3])
+            return;
+        int like = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const Lanes &other = grid.at(sx + dx, sy + dy);
+                like += (dx || dy) && other[3] && widest(other - own) <= kLikeNeighbour;
             }
+        squares[squareIndex(sx, sy, wide)][3] |= int16_t(like >= kLikeAround);
     });
 }
 

@@ -110,7 +110,8 @@ void keepRow(const uint32_t *__restrict palette, const uint32_t *__restrict show
 // several.
 void markSpeckled(const AVFrame *pal8, const AVFrame *shown, int top, int bottom, std::vector<uint8_t> &speckled)
 {
-    std::vector<uint8_t> mixed(speckled.size(), 0);
+    // First, per square, bit 0 where its mapping differs within it, bit 1 where what is shown does.
+    std::fill(speckled.begin(), speckled.end(), 0);
     const uint8_t *outFirst = pal8->data[0] + ptrdiff_t(top) * pal8->linesize[0];
     const uint8_t *wasFirst = shown->data[0] + ptrdiff_t(top) * shown->linesize[0];
     for (int y = top; y < bottom; ++y) {
@@ -118,11 +119,12 @@ void markSpeckled(const AVFrame *pal8, const AVFrame *shown, int top, int bottom
         const uint8_t *was = shown->data[0] + ptrdiff_t(y) * shown->linesize[0];
         for (int x = 0; x < pal8->width; ++x) {
             const int first = x - x % SourceColours::kBlock;
-            mixed[size_t(x / SourceColours::kBlock)] |= (out[x] != outFirst[first]) | (was[x] != wasFirst[first]) << 1;
+            speckled[size_t(x / SourceColours::kBlock)] |=
+                (out[x] != outFirst[first]) | (was[x] != wasFirst[first]) << 1;
         }
     }
-    for (size_t i = 0; i < speckled.size(); ++i)
-        speckled[i] = mixed[i] == 2;
+    for (uint8_t &square : speckled)
+        square = square == 2;
 }
 
 // The near entries that the pixels of a row written again may take; shown: null when the
@@ -324,9 +326,8 @@ void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours,
             if (follows)
                 markSpeckled(pal8, m_shown.get(), y, std::min(bottom, y + SourceColours::kBlock), speckled);
             for (int x = 0; x < pal8->width; ++x) {
-                const size_t square = size_t(y / SourceColours::kBlock) * size_t(m_squaresWide)
-                                      + size_t(x / SourceColours::kBlock);
-                const bool settled = speckled[size_t(x / SourceColours::kBlock)] && m_stillFor[square] >= kStillFrames;
+                const bool settled =
+                    speckled[size_t(x / SourceColours::kBlock)] && m_stillFor[squareAt(x, y)] >= kStillFrames;
                 const int tolerance = settled ? 0 : std::max(kLeastTolerance, colours.toleranceAt(x, y));
                 const Kind found = kindAt(x, y);
                 noisy[size_t(x)] = found == Noisy;

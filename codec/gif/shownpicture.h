@@ -44,11 +44,12 @@ private:
     void markNoisy(const SourceColours::View &colours);
     // What the frames so far found of a square's changes.
     enum Kind : uint8_t { Calm, Churning, Noisy };
-    Kind kindAt(int x, int y) const
+    // Where the square holding pixel (x, y) lies in the lists per square.
+    size_t squareAt(int x, int y) const
     {
-        return Kind(
-            m_kinds[size_t(y / SourceColours::kBlock) * size_t(m_squaresWide) + size_t(x / SourceColours::kBlock)]);
+        return size_t(y / SourceColours::kBlock) * size_t(m_squaresWide) + size_t(x / SourceColours::kBlock);
     }
+    Kind kindAt(int x, int y) const { return Kind(m_kinds[squareAt(x, y)]); }
 
     FramePtr m_shown;
     bool m_samePalette = false; // the frame settling has the shown one's palette
