@@ -41,7 +41,10 @@ public:
             m_threads.emplace_back([this] { help(); });
             ++m_idle;
         }
-        m_changed.notify_all();
+        // One helper a part: woken all at once, the idle ones mostly went back to sleep, and
+        // the GIF's thousands of short calls a clip kept the scheduler busy with them.
+        for (int part = 1; part < count; ++part)
+            m_changed.notify_one();
         // The caller works too, on the parts no helper took yet, so a call ends however
         // busy the helpers are.
         for (int part = 0; part < count; part = take(call))
