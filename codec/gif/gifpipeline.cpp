@@ -112,14 +112,16 @@ bool GifPipeline::convert(GifWorker &worker, PicturePool &pictures, OrderedWorke
         || av_frame_copy_props(picture.get(), item.frame) < 0)
         return false;
     int rowsIn = 0;
+    // Bands our own rows write from the colour steps are written in the picture itself.
     const bool read = worker.bands.read(item.frame, item.timeBase, m_rotation, [&](const AVFrame *band) {
         if (band->width != width || band->height > height - rowsIn)
             return false;
-        av_image_copy_plane(picture->data[0] + ptrdiff_t(rowsIn) * picture->linesize[0], picture->linesize[0],
-                            band->data[0], band->linesize[0], width * 4, band->height);
+        uint8_t *at = picture->data[0] + ptrdiff_t(rowsIn) * picture->linesize[0];
+        if (band->data[0] != at)
+            av_image_copy_plane(at, picture->linesize[0], band->data[0], band->linesize[0], width * 4, band->height);
         rowsIn += band->height;
         return true;
-    });
+    }, picture.get());
     if (!read || rowsIn != height)
         return false;
     av_frame_unref(item.frame);
