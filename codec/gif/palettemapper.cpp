@@ -42,24 +42,17 @@ uint32_t colourOf(Lanes pixel)
     return colour & 0xFFFFFF;
 }
 
-// pixel plus error * quarters / 4, rounded toward zero, each lane clamped to 0..255.
-Lanes spread(Lanes pixel, Lanes error, int16_t quarters)
-{
-    const Lanes scaled = error * quarters;
-    Lanes sum = pixel + ((scaled + ((scaled >> 15) & 3)) >> 2);
-    sum = sum < 0 ? 0 : sum;
-    return sum > 255 ? 255 : sum;
-}
-
 // Where a colour's answer is kept: each 64-byte line holds a 4x4x4 cube of colours, so
 // the slightly different colours of a noisy area share lines instead of each missing
-// the cache.
-size_t answerSlot(uint32_t colour)
+// the cache. The lanes' two low bits, then their six high bits (red's lowest), are each
+// gathered by one multiplication, as no two of its shifted copies overlap.
+size_t answerSlot(Lanes pixel)
 {
-    const uint32_t high = (colour >> 2) & 0x3F3F3F; // the cube's corner
-    const uint32_t low = colour & 0x030303;         // the colour inside it
-    return size_t((high >> 16) << 18 | ((high >> 8) & 0x3F) << 12 | (high & 0x3F) << 6 | (low >> 16) << 4
-                  | ((low >> 8) & 3) << 2 | (low & 3));
+    uint64_t lanes;
+    std::memcpy(&lanes, &pixel, sizeof(lanes));
+    const uint64_t low = (lanes & 0x0000'0003'0003'0003) * ((uint64_t(1) << 28) + (1 << 14) + 1);
+    const uint64_t high = (lanes & 0x0000'00FC'00FC'00FC) * ((uint64_t(1) << 44) + (1 << 22) + 1);
+    return size_t((low >> 28 & 0x3F) | (high >> 28 & 0xFFFFC0));
 }
 
 // Quarters of each pixel's error that are spread. Noise dithers on its own, and spread
@@ -69,6 +62,15 @@ size_t answerSlot(uint32_t colour)
 // than three did, at the same SSIM on smooth gradients and a higher one on noisy and
 // phone-like movies; none at all saved only a few tenths of a percent more.
 constexpr int16_t kErrorSpread = 1;
+
+// pixel plus error * kErrorSpread / 4 * quarters / 4, rounded toward zero once (as rounding
+// after each quarter does), each lane clamped to 0..255.
+Lanes spread(Lanes pixel, Lanes error, int16_t quarters)
+{
+    Lanes sum = pixel + error * int16_t(kErrorSpread * quarters) / int16_t(16);
+    sum = sum < 0 ? 0 : sum;
+    return sum > 255 ? 255 : sum;
+}
 
 // Noise that changes from frame to frame over a flat colour maps pixel by pixel to the many
 // entries around that colour, which the LZW cannot shorten, and the picture shown keeps
@@ -692,7 +694,7 @@ void PaletteMapper::smoothNoise(Picture &picture, const uint8_t *bgra, uint8_t *
             const int fromLeft = left >= 0 ? widest(pixel - m_paletteLanes[size_t(left)]) : INT_MAX;
             int &up = above[size_t(sx * kSquare + k)];
             if (fromLeft > kRunSlack) {
-                const int index = nearest((*m_answers)[answerSlot(colourOf(pixel))], pixel);
+                const int index = nearest((*m_answers)[answerSlot(pixel)], pixel);
                 const int slack = widest(pixel - m_paletteLanes[size_t(index)]) + kRunSlack;
                 if (fromLeft > slack)
                     left = up >= 0 && widest(pixel - m_paletteLanes[size_t(up)]) <= slack ? up : index;
@@ -730,14 +732,14 @@ bool PaletteMapper::snapToNoisy(const NoisyColours &noisy, const uint8_t *bgra, 
             }
         if (closest >= 0 && found[size_t(closest)] < 0) {
             const Lanes colour = noisy.colours[size_t(closest)];
-            found[size_t(closest)] = nearest((*m_answers)[answerSlot(colourOf(colour))], colour);
+            found[size_t(closest)] = nearest((*m_answers)[answerSlot(colour)], colour);
             slacks[size_t(closest)] = widest(colour - m_paletteLanes[size_t(found[size_t(closest)])]) + kRunSlack;
         }
         const Lanes target = closest >= 0 ? noisy.colours[size_t(closest)] : pixel;
         const int slack = closest >= 0 ? slacks[size_t(closest)] : kLikeNeighbour;
         // A pixel left as it comes keeps the entry above while that is near, whatever its own.
         if (above[k] < 0 || widest(target - m_paletteLanes[size_t(above[k])]) > slack)
-            above[k] = closest >= 0 ? found[size_t(closest)] : nearest((*m_answers)[answerSlot(colourOf(target))], target);
+            above[k] = closest >= 0 ? found[size_t(closest)] : nearest((*m_answers)[answerSlot(target)], target);
         entries[k] = uint8_t(above[k]);
     }
     return true;
@@ -764,7 +766,7 @@ struct PaletteMapper::Walk
 inline void PaletteMapper::aim(Walk &walk, Lanes pixel) const
 {
     walk.pixel = pixel;
-    walk.answer = &(*m_answers)[answerSlot(colourOf(pixel))];
+    walk.answer = &(*m_answers)[answerSlot(pixel)];
     __builtin_prefetch(walk.answer);
 }
 
@@ -774,7 +776,7 @@ inline void PaletteMapper::aim(Walk &walk, Lanes pixel) const
 inline void PaletteMapper::step(Walk &walk, int x) const
 {
     const int index = nearest(*walk.answer, walk.pixel);
-    const Lanes error = (walk.pixel - m_paletteLanes[static_cast<size_t>(index)]) * kErrorSpread / 4;
+    const Lanes error = walk.pixel - m_paletteLanes[static_cast<size_t>(index)];
     walk.out[x] = static_cast<uint8_t>(index);
     // Sierra-2-4A: 2/4 to the right, 1/4 below left, 1/4 below.
     aim(walk, spread(walk.row[x + 1], error, 2));
