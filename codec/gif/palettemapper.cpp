@@ -7,7 +7,6 @@
 #include <functional>
 #include <condition_variable>
 #include <mutex>
-#include <numeric>
 
 #include "orderedworkers.h"
 #include "pass/widerwhereallowed.h"
@@ -143,53 +142,76 @@ void inParts(int high, const std::function<void(int from, int to)> &rows)
     runSideBySide(parts, [&](int part) { rows(high * part / parts, high * (part + 1) / parts); });
 }
 
-// Adds a row's colours, and their changes from the frame before, to the sums down its
-// columns, channel by channel.
-WIDER_WHERE_ALLOWED
-void addColumns(const uint8_t *__restrict now, const uint8_t *__restrict before, int16_t *__restrict colours,
-                int16_t *__restrict changes, int bytes)
+// A row of a square's four BGRA pixels, a lane a channel. Passed by reference: in
+// registers, the wider builds would pass it differently from the others.
+using SquareRow = int16_t __attribute__((vector_size(32)));
+
+void widenSquareRow(const uint8_t *bgra, SquareRow &row)
 {
-    for (int i = 0; i < bytes; ++i) {
-        colours[i] = int16_t(colours[i] + now[i]);
-        changes[i] = int16_t(changes[i] + now[i] - before[i]);
-    }
+    using Bytes = uint8_t __attribute__((vector_size(16)));
+    Bytes bytes;
+    std::memcpy(&bytes, bgra, sizeof(bytes));
+    row = __builtin_convertvector(bytes, SquareRow);
 }
 
-// Adds to each pixel's sums how far its colour strays from its square's mean colour, and its
-// change from the square's mean change, in the channel that strays most.
-WIDER_WHERE_ALLOWED
-void addStrays(const uint8_t *__restrict now, const uint8_t *__restrict before, const int16_t *__restrict means,
-               const int16_t *__restrict changeMeans, int16_t *__restrict spreads, int16_t *__restrict noises,
-               int width)
+// Makes each lane the total of its channel over the row's four pixels.
+void addAcrossPixels(SquareRow &row)
 {
-    for (int x = 0; x < width; ++x) {
-        int spread = 0;
-        int noise = 0;
-        for (int c = 0; c < 3; ++c) {
-            const int i = 4 * x + c;
-            spread = std::max(spread, std::abs(now[i] - means[i]));
-            noise = std::max(noise, std::abs(now[i] - before[i] - changeMeans[i]));
-        }
-        spreads[x] = int16_t(spreads[x] + spread);
-        noises[x] = int16_t(noises[x] + noise);
-    }
+    row += __builtin_shufflevector(row, row, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
+    row += __builtin_shufflevector(row, row, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
 }
 
-// Each square's mean of the column sums of a band of squares, in every pixel of the square,
-// channel by channel; rounded to the nearest, or toward zero (of changes).
-void spreadMeans(const std::vector<int16_t> &sums, std::vector<int16_t> &means, bool towardZero)
+// Adds each pixel's distance from `mean`, in the channel that strays most, to its first lane
+// of `total`.
+void addStrays(const SquareRow &row, const SquareRow &mean, SquareRow &total)
 {
-    constexpr size_t side = PaletteMapper::kSquare;
-    constexpr int pixels = int(side * side);
-    for (size_t first = 0; first < sums.size(); first += 4 * side)
-        for (size_t c = 0; c < 4; ++c) {
-            int sum = 0;
-            for (size_t k = 0; k < 4 * side; k += 4)
-                sum += sums[first + k + c];
-            const auto mean = int16_t(towardZero ? sum / pixels : (sum + pixels / 2) / pixels);
-            for (size_t k = 0; k < 4 * side; k += 4)
-                means[first + k + c] = mean;
-        }
+    SquareRow apart = row - mean;
+    apart = apart < 0 ? -apart : apart;
+    const SquareRow green
+        = __builtin_shufflevector(apart, apart, 1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
+    const SquareRow red
+        = __builtin_shufflevector(apart, apart, 2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1);
+    apart = apart > green ? apart : green;
+    total += apart > red ? apart : red;
+}
+
+// Judges the square whose top left pixel is at `now` (and `before`), with the frames' rows
+// `nowStride` and `beforeStride` bytes apart: its mean colour, lane 3 set where its pixels
+// stray from their mean no more than their change from the frame before strays from the
+// change's own mean, and that change is of noise's size. A square at a time, its rows taken
+// whole: pixel by pixel, judging took an eighth of a GIF's CPU time, and band by band, its
+// channels pulled apart, still a fourteenth.
+WIDER_WHERE_ALLOWED
+Lanes judgeSquare(const uint8_t *now, const uint8_t *before, ptrdiff_t nowStride, ptrdiff_t beforeStride)
+{
+    constexpr int side = PaletteMapper::kSquare;
+    constexpr int16_t pixels = side * side;
+    std::array<SquareRow, side> colours;
+    std::array<SquareRow, side> changes;
+    SquareRow colourSum{};
+    SquareRow changeSum{};
+    for (size_t y = 0; y < side; ++y) {
+        SquareRow earlier;
+        widenSquareRow(now + ptrdiff_t(y) * nowStride, colours[y]);
+        widenSquareRow(before + ptrdiff_t(y) * beforeStride, earlier);
+        changes[y] = colours[y] - earlier;
+        colourSum += colours[y];
+        changeSum += changes[y];
+    }
+    addAcrossPixels(colourSum);
+    addAcrossPixels(changeSum);
+    const SquareRow mean = (colourSum + int16_t(pixels / 2)) / pixels;
+    const SquareRow changeMean = changeSum / pixels;
+    SquareRow spreads{};
+    SquareRow noises{};
+    for (size_t y = 0; y < side; ++y) {
+        addStrays(colours[y], mean, spreads);
+        addStrays(changes[y], changeMean, noises);
+    }
+    const int spread = spreads[0] + spreads[4] + spreads[8] + spreads[12];
+    const int noise = noises[0] + noises[4] + noises[8] + noises[12];
+    const bool noisy = noise >= kLeastNoise * pixels && noise <= kMostNoise * pixels && spread <= noise;
+    return Lanes{mean[0], mean[1], mean[2], int16_t(noisy)};
 }
 
 // Where the square at (x, y) lies among squares `wide` a row.
@@ -591,46 +613,22 @@ void PaletteMapper::fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &j
     });
 }
 
-// The mean colour of each square in the bands of them from `from` to `to` that are every
-// kSampledBands-th (sampledBands) or the others, lane 3 set where it holds only changing
-// noise; how many do. A band at a time, its rows walked whole for the compiler to take many
-// pixels at once: square by square, judging took an eighth of a GIF's CPU time.
+// The squares in the bands of them from `from` to `to` that are every kSampledBands-th
+// (sampledBands) or the others, judged; how many are noisy.
 size_t PaletteMapper::judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide,
                                    int from, int to, bool sampledBands)
 {
-    constexpr int pixels = kSquare * kSquare;
-    const size_t bytes = size_t(wide) * kSquare * 4;
-    std::vector<int16_t> colours(bytes);
-    std::vector<int16_t> changes(bytes);
-    std::vector<int16_t> means(bytes); // each square's, in every pixel of it
-    std::vector<int16_t> changeMeans(bytes);
-    std::vector<int16_t> spreads(size_t(wide) * kSquare);
-    std::vector<int16_t> noises(size_t(wide) * kSquare);
-    const auto rowOf = [](const AVFrame *frame, int y) { return frame->data[0] + ptrdiff_t(y) * frame->linesize[0]; };
+    const auto pixelOf = [](const AVFrame *frame, int x, int y) {
+        return frame->data[0] + ptrdiff_t(y) * frame->linesize[0] + 4 * x;
+    };
     size_t noisy = 0;
     for (int sy = from; sy < to; ++sy) {
         if ((sy % kSampledBands == 0) != sampledBands)
             continue;
-        const int top = sy * kSquare;
-        std::fill(colours.begin(), colours.end(), 0);
-        std::fill(changes.begin(), changes.end(), 0);
-        for (int y = top; y < top + kSquare; ++y)
-            addColumns(rowOf(bgra, y), rowOf(before, y), colours.data(), changes.data(), int(bytes));
-        spreadMeans(colours, means, false);
-        spreadMeans(changes, changeMeans, true);
-        std::fill(spreads.begin(), spreads.end(), 0);
-        std::fill(noises.begin(), noises.end(), 0);
-        for (int y = top; y < top + kSquare; ++y)
-            addStrays(rowOf(bgra, y), rowOf(before, y), means.data(), changeMeans.data(), spreads.data(), noises.data(),
-                      wide * kSquare);
         for (int sx = 0; sx < wide; ++sx) {
-            const auto first = size_t(sx) * kSquare;
-            const int spread = std::accumulate(spreads.begin() + first, spreads.begin() + first + kSquare, 0);
-            const int noise = std::accumulate(noises.begin() + first, noises.begin() + first + kSquare, 0);
             Lanes &square = judged[squareIndex(sx, sy, wide)];
-            const int16_t *mean = &means[first * 4];
-            square = Lanes{mean[0], mean[1], mean[2], 0};
-            square[3] = noise >= kLeastNoise * pixels && noise <= kMostNoise * pixels && spread <= noise;
+            square = judgeSquare(pixelOf(bgra, sx * kSquare, sy * kSquare), pixelOf(before, sx * kSquare, sy * kSquare),
+                                 bgra->linesize[0], before->linesize[0]);
             noisy += size_t(square[3]);
         }
     }
