@@ -652,14 +652,21 @@ void PaletteMapper::smoothNoise(Picture &picture, const uint8_t *bgra, uint8_t *
     // again in most frames, and the areas sent spanned the picture.
     const int sy = std::min(y / kSquare, grid.high - 1);
     std::vector<int> &above = picture.above;
-    if (y == 0)
+    std::vector<std::array<Lanes, 5>> &nearColours = picture.nearColours;
+    std::vector<NoisyColours> &noisyBeside = picture.noisyBeside;
+    if (y == 0) {
         above.assign(size_t(wide) * kSquare, -1);
+        nearColours.resize(size_t(wide));
+        noisyBeside.resize(size_t(wide));
+    }
     // Which squares are smoothed, set as their first row is.
     uint8_t *taken = picture.taken.data() + squareIndex(0, sy, wide);
     const bool firstRow = y == sy * kSquare;
     // Each pixel lies 1/8 or 3/8 of the way to the centre of the next square each way.
     const auto eighthsOff = [](int at) { return int16_t(std::abs(2 * (at % kSquare) - (kSquare - 1))); };
     const int toward = sy + (y % kSquare < kSquare / 2 ? -1 : 1);
+    // The upper and lower halves of a square each blend with the same squares.
+    const bool halfStarts = y % (kSquare / 2) == 0;
     const int16_t down = eighthsOff(y);
     int left = -1; // the entry of the pixel on the left, where it is smoothed
     for (int sx = 0; sx < wide; ++sx) {
@@ -668,10 +675,12 @@ void PaletteMapper::smoothNoise(Picture &picture, const uint8_t *bgra, uint8_t *
             left = -1;
             // A square with no noisy neighbour on its first row has none on the others.
             bool snapped = false;
-            if (!own[3] && (firstRow || taken[sx]))
-                snapped = snapToNoisy(noisyAround(grid, sx, sy), bgra + 4 * sx * kSquare, entries + sx * kSquare,
+            if (!own[3] && (firstRow || taken[sx])) {
+                if (firstRow)
+                    noisyBeside[sx] = noisyAround(grid, sx, sy);
+                snapped = snapToNoisy(noisyBeside[sx], bgra + 4 * sx * kSquare, entries + sx * kSquare,
                                       above.data() + sx * kSquare);
-            else
+            } else
                 std::fill_n(above.begin() + sx * kSquare, kSquare, -1);
             if (firstRow)
                 taken[sx] = snapped;
@@ -681,9 +690,13 @@ void PaletteMapper::smoothNoise(Picture &picture, const uint8_t *bgra, uint8_t *
             taken[sx] = 1;
         // The square's colour and the next one's each way, a row at a time, with the square
         // on its left and on its right, blended down.
-        const Lanes upright = own * int16_t(8 - down) + grid.likeOr(own, sx, toward) * down;
-        const Lanes sides[2] = {grid.likeOr(own, sx - 1, sy) * int16_t(8 - down) + grid.likeOr(own, sx - 1, toward) * down,
-                                grid.likeOr(own, sx + 1, sy) * int16_t(8 - down) + grid.likeOr(own, sx + 1, toward) * down};
+        std::array<Lanes, 5> &near = nearColours[sx];
+        if (halfStarts)
+            near = {grid.likeOr(own, sx, toward), grid.likeOr(own, sx - 1, sy), grid.likeOr(own, sx - 1, toward),
+                    grid.likeOr(own, sx + 1, sy), grid.likeOr(own, sx + 1, toward)};
+        const Lanes upright = own * int16_t(8 - down) + near[0] * down;
+        const Lanes sides[2] = {near[1] * int16_t(8 - down) + near[2] * down,
+                                near[3] * int16_t(8 - down) + near[4] * down};
         for (int k = 0; k < kSquare; ++k) {
             const int16_t across = eighthsOff(k);
             Lanes pixel = (upright * int16_t(8 - across) + sides[k >= kSquare / 2] * across + int16_t(32)) >> 6;

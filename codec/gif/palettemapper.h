@@ -34,6 +34,12 @@ public:
     // A pixel's blue, green and red, then a lane that stays zero; wide enough for a colour
     // with its spread error added, before it is clamped again.
     using Lanes = int16_t __attribute__((vector_size(8)));
+    // The colours of the noisy squares beside one square.
+    struct NoisyColours
+    {
+        std::array<Lanes, 4> colours;
+        int count = 0;
+    };
     // One picture on its way through the mapper, its BGRA rows coming from the top; the
     // diffusion spreads each row's error into the next. `rows` holds working copies of
     // the last rows in, by row number modulo their count, each with a spare lane either side.
@@ -50,6 +56,10 @@ public:
         std::vector<Lanes> judged; // room for judging, kept from picture to picture
         std::vector<int> above; // the entry each pixel of the row before kept (see smoothNoise), else -1
         std::vector<uint8_t> taken; // per square, whether its pixels were smoothed
+        // Per square of the row of them being smoothed: for noisy ones, the colours they blend
+        // with (see smoothNoise); for the others, those of the noisy squares beside them.
+        std::vector<std::array<Lanes, 5>> nearColours;
+        std::vector<NoisyColours> noisyBeside;
     };
     // Allocates pal8 at this size, with the time and properties of `source`.
     bool start(Picture &picture, int width, int height, const AVFrame *source, AVFrame *pal8) const;
@@ -59,13 +69,6 @@ public:
     void judgeNoise(Picture &picture, const AVFrame *bgra, const AVFrame *before) const;
     bool addRows(Picture &picture, const AVFrame *bgra) const;
     bool finish(Picture &picture) const;
-
-    // The colours of the noisy squares beside one square.
-    struct NoisyColours
-    {
-        std::array<Lanes, 4> colours;
-        int count = 0;
-    };
 
 private:
     static constexpr int kBits = 6;
