@@ -116,6 +116,15 @@ int16_t widest(Lanes lanes)
     return std::max({apart[0], apart[1], apart[2]});
 }
 
+// Whether widest(lanes) <= most, without taking the lanes apart.
+bool within(Lanes lanes, int16_t most)
+{
+    const Lanes beyond = (lanes > most) | (lanes < int16_t(-most));
+    uint64_t bits;
+    std::memcpy(&bits, &beyond, sizeof(bits));
+    return (bits & 0xFFFF'FFFF'FFFF) == 0;
+}
+
 // The lanes of a row of BGRA pixels, four pixels at a time: pixel by pixel, they took a
 // twentieth of a full-size GIF's CPU time.
 WIDER_WHERE_ALLOWED
@@ -236,7 +245,7 @@ struct SquareGrid
         if (!contains(x, y))
             return own;
         const Lanes &other = at(x, y);
-        return other[3] && widest(other - own) <= kLikeNeighbour ? other : own;
+        return other[3] && within(other - own, kLikeNeighbour) ? other : own;
     }
 };
 
@@ -544,17 +553,20 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
         fillHoles(judged, picture.squares, wide);
     picture.squaresWide = wide;
     picture.taken.resize(picture.squares.size());
-    for (int pass = 0; pass < kSmoothings; ++pass)
-        smoothSquares(picture.squares, judged, wide);
+    // Each smoothing reads the squares as the one before left them.
+    for (int pass = 0; pass < kSmoothings; ++pass) {
+        smoothSquares(judged, picture.squares, wide);
+        judged.swap(picture.squares);
+    }
     markSlopes(picture.squares, judged, wide);
 }
 
 // Noisy squares on a slope map as they come, their noise a dither: smooth, the palette's steps
 // along a gradient showed as bands (the grey ramp of the noisy bars, 8 levels a step at 480 px).
-// `judged` holds the squares before.
-void PaletteMapper::markSlopes(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide)
+// `judged` holds the squares before, `squares` takes them.
+void PaletteMapper::markSlopes(std::vector<Lanes> &squares, const std::vector<Lanes> &judged, int wide)
 {
-    judged = squares;
+    squares = judged;
     const SquareGrid grid(judged, wide);
     eachInnerSquare(grid, [&](int sx, int sy) {
         const auto slope = [&](int dx, int dy) {
@@ -567,29 +579,31 @@ void PaletteMapper::markSlopes(std::vector<Lanes> &squares, std::vector<Lanes> &
     });
 }
 
-// Each noisy square takes the mean of its like neighbours', 1-2-1 each way, from `judged` into
-// `squares`; `judged` then holds them too.
-void PaletteMapper::smoothSquares(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide)
+// Each noisy square takes the mean of its like neighbours', 1-2-1 each way, from `from` into
+// `into`, which takes the other squares as they are.
+void PaletteMapper::smoothSquares(const std::vector<Lanes> &from, std::vector<Lanes> &into, int wide)
 {
-    squares = judged;
-    const SquareGrid grid(judged, wide);
-    inParts(grid.high, [&](int from, int to) {
-        for (int sy = from; sy < to; ++sy)
+    into.resize(from.size());
+    const SquareGrid grid(from, wide);
+    inParts(grid.high, [&](int top, int bottom) {
+        for (int sy = top; sy < bottom; ++sy)
             for (int sx = 0; sx < wide; ++sx) {
                 const Lanes &own = grid.at(sx, sy);
-                if (!own[3])
+                Lanes &smooth = into[squareIndex(sx, sy, wide)];
+                if (!own[3]) {
+                    smooth = own;
                     continue;
-                Lanes sum{};
+                }
+                Lanes sum = own * int16_t(4);
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx)
-                        sum += grid.likeOr(own, sx + dx, sy + dy)
-                               * int16_t((2 - std::abs(dx)) * (2 - std::abs(dy)));
-                Lanes smooth = (sum + int16_t(8)) / int16_t(16);
+                        if (dx || dy)
+                            sum += grid.likeOr(own, sx + dx, sy + dy)
+                                   * int16_t((2 - std::abs(dx)) * (2 - std::abs(dy)));
+                smooth = (sum + int16_t(8)) / int16_t(16);
                 smooth[3] = 1;
-                squares[squareIndex(sx, sy, wide)] = smooth;
             }
     });
-    judged = squares;
 }
 
 // A square among noisy ones like it is taken for one of them: its noise strayed a little
@@ -607,7 +621,7 @@ void PaletteMapper::fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &j
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 const Lanes &other = grid.at(sx + dx, sy + dy);
-                like += (dx || dy) && other[3] && widest(other - own) <= kLikeNeighbour;
+                like += (dx || dy) && other[3] && within(other - own, kLikeNeighbour);
             }
         squares[squareIndex(sx, sy, wide)][3] |= int16_t(like >= kLikeAround);
     });

@@ -88,8 +88,8 @@ private:
     int search(int r, int g, int b) const;
     bool takePicture(int width, int height, AVFrame *pal8) const;
     static Lanes *rowOf(Picture &picture, int y);
-    static void smoothSquares(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide);
-    static void markSlopes(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide);
+    static void smoothSquares(const std::vector<Lanes> &from, std::vector<Lanes> &into, int wide);
+    static void markSlopes(std::vector<Lanes> &squares, const std::vector<Lanes> &judged, int wide);
     // judged: room for the squares as they were.
     static void fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide);
     static size_t judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide,
