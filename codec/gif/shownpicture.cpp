@@ -1,6 +1,7 @@
 #include "gif/shownpicture.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -106,37 +107,92 @@ void keepRow(const uint32_t *__restrict palette, const uint32_t *__restrict show
     }
 }
 
-// Whether each square across rows [top, bottom) maps to one entry while it is shown in
-// several.
-void markSpeckled(const AVFrame *pal8, const AVFrame *shown, int top, int bottom, std::vector<uint8_t> &speckled)
+// Rows of a square, those past the picture's bottom standing in for its last.
+using SquareRows = std::array<const uint8_t *, SourceColours::kBlock>;
+
+SquareRows squareRows(const AVFrame *frame, int top)
 {
-    // First, per square, bit 0 where its mapping differs within it, bit 1 where what is shown does.
-    std::fill(speckled.begin(), speckled.end(), 0);
-    const uint8_t *outFirst = pal8->data[0] + ptrdiff_t(top) * pal8->linesize[0];
-    const uint8_t *wasFirst = shown->data[0] + ptrdiff_t(top) * shown->linesize[0];
-    for (int y = top; y < bottom; ++y) {
-        const uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
-        const uint8_t *was = shown->data[0] + ptrdiff_t(y) * shown->linesize[0];
-        for (int x = 0; x < pal8->width; ++x) {
-            const int first = x - x % SourceColours::kBlock;
-            speckled[size_t(x / SourceColours::kBlock)] |=
-                (out[x] != outFirst[first]) | (was[x] != wasFirst[first]) << 1;
-        }
-    }
-    for (uint8_t &square : speckled)
-        square = square == 2;
+    SquareRows rows;
+    for (int k = 0; k < SourceColours::kBlock; ++k)
+        rows[size_t(k)] = frame->data[0] + ptrdiff_t(std::min(top + k, frame->height - 1)) * frame->linesize[0];
+    return rows;
 }
 
-// The near entries that the pixels of a row written again may take; shown: null when the
-// frame follows none; noisy: whether each pixel lies under heavy noise.
-void allowRow(const NearEntries &near, PaletteChange change, const uint8_t *out, const uint8_t *shown,
-              const uint8_t *bgra, const uint8_t *tolerances, const uint8_t *noisy, uint8_t *__restrict bits,
-              int width)
+// Whether the square's pixels from column x differ from its first; columns: how many it has.
+bool mixed(const SquareRows &rows, int x, int columns)
 {
-    for (int x = 0; x < width; ++x)
-        bits[x] = shown && (change.same ? out[x] == shown[x] : out[x] == change.keptNow)
-                      ? 0
-                      : near.allowed(out[x], bgra + 4 * x, tolerances[x], noisy[x]);
+    const uint8_t first = rows[0][x];
+    bool differs = false;
+    if (columns == SourceColours::kBlock) {
+        // A row of a square at once.
+        static_assert(SourceColours::kBlock == sizeof(uint32_t));
+        for (const uint8_t *row : rows) {
+            uint32_t four;
+            std::memcpy(&four, row + x, sizeof(four));
+            differs |= four != first * 0x01010101u;
+        }
+        return differs;
+    }
+    for (const uint8_t *row : rows)
+        for (int k = 0; k < columns; ++k)
+            differs |= row[x + k] != first;
+    return differs;
+}
+
+// Whether each square of the row of squares from row `top` maps to one entry while it is
+// shown in several.
+WIDER_WHERE_ALLOWED
+void markSpeckled(const AVFrame *pal8, const AVFrame *shown, int top, uint8_t *__restrict speckled)
+{
+    const SquareRows out = squareRows(pal8, top);
+    const SquareRows was = squareRows(shown, top);
+    const auto mark = [&](int square, int columns) {
+        const int x = square * SourceColours::kBlock;
+        speckled[square] = !mixed(out, x, columns) & mixed(was, x, columns);
+    };
+    const int whole = pal8->width / SourceColours::kBlock;
+    for (int square = 0; square < whole; ++square)
+        mark(square, SourceColours::kBlock);
+    if (pal8->width > whole * SourceColours::kBlock)
+        mark(whole, pal8->width - whole * SourceColours::kBlock);
+}
+
+// The bytes of the eight from `a` that differ from those from `b`, each marked by its top bit;
+// count: how many to compare, up to eight.
+uint64_t differingBytes(const uint8_t *a, const uint8_t *b, int count)
+{
+    uint64_t left = 0;
+    uint64_t right = 0;
+    if (count == 8) {
+        std::memcpy(&left, a, 8);
+        std::memcpy(&right, b, 8);
+    } else {
+        std::memcpy(&left, a, size_t(count));
+        std::memcpy(&right, b, size_t(count));
+    }
+    const uint64_t apart = left ^ right;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    return (((apart & kLow7) + kLow7) | apart) & ~kLow7;
+}
+
+// The near entries that the pixels of a row may take; keptAs: what a pixel that keeps what
+// is shown holds, null when the frame follows none; noisy: whether each pixel lies under
+// heavy noise. Only pixels written again take any, and mostly few are: the others are
+// passed over eight at a time.
+void allowRow(const NearEntries &near, const uint8_t *out, const uint8_t *keptAs, const uint8_t *bgra,
+              const uint8_t *tolerances, const uint8_t *noisy, uint8_t *__restrict bits, int width)
+{
+    const auto allow = [&](int x) { bits[x] = near.allowed(out[x], bgra + 4 * x, tolerances[x], noisy[x]); };
+    if (!keptAs) {
+        for (int x = 0; x < width; ++x)
+            allow(x);
+        return;
+    }
+    std::memset(bits, 0, size_t(width));
+    for (int x = 0; x < width; x += 8)
+        for (uint64_t written = differingBytes(out + x, keptAs + x, std::min(8, width - x)); written;
+             written &= written - 1)
+            allow(x + __builtin_ctzll(written) / 8);
 }
 
 // Each pixel's change from `before`, in levels of the channel that changed most; `before`
@@ -307,6 +363,23 @@ void ShownPicture::markNoisy(const SourceColours::View &colours)
         std::replace(m_kinds.begin(), m_kinds.end(), uint8_t(Churning), uint8_t(Noisy));
 }
 
+// The tolerance of each pixel of the row of squares from row y, and whether it lies under
+// heavy noise: the same across a square.
+void ShownPicture::squareTolerances(const SourceColours::View &colours, const uint8_t *speckled, int y,
+                                    uint8_t *tolerances, uint8_t *noisy) const
+{
+    const size_t first = squareAt(0, y);
+    for (int i = 0; i < m_squaresWide; ++i) {
+        const bool settled = speckled[i] & (m_stillFor[first + size_t(i)] >= kStillFrames);
+        const int tolerance =
+            settled ? 0 : std::max(kLeastTolerance, colours.toleranceAt(i * SourceColours::kBlock, y));
+        const Kind found = Kind(m_kinds[first + size_t(i)]);
+        std::memset(noisy + i * SourceColours::kBlock, found == Noisy, SourceColours::kBlock);
+        std::memset(tolerances + i * SourceColours::kBlock,
+                    found == Calm ? tolerance : std::min(tolerance, kNoisyTolerance), SourceColours::kBlock);
+    }
+}
+
 // The shown colour is kept unless the frame's own is nearer its source by more than
 // the tolerance: each shown pixel stays that close to the latest source. Only pixels that
 // are written again get near entries: the others are transparent.
@@ -315,24 +388,20 @@ void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours,
 {
     const uint32_t *shownPalette = follows ? paletteOf(m_shown.get()) : nullptr;
     const PaletteChange change{m_samePalette, follows ? GifFrameEncoder::transparentEntry(shownPalette) : -1, m_kept};
-    std::vector<uint8_t> tolerances(size_t(pal8->width));
-    std::vector<uint8_t> noisy(size_t(pal8->width));
+    // Per pixel, rounded up to whole squares.
+    std::vector<uint8_t> tolerances(size_t(m_squaresWide) * SourceColours::kBlock);
+    std::vector<uint8_t> noisy(tolerances.size());
     std::vector<uint8_t> speckled(size_t(m_squaresWide), 0);
     // Until a palette changes no pixel shows a kept colour, and none is kept: the row reads
     // and writes a stand-in.
     std::vector<uint32_t> noneKept(m_keptColours.empty() ? size_t(pal8->width) : 0);
+    // What each pixel that keeps what is shown holds under a new palette.
+    const std::vector<uint8_t> keptAs(follows && !m_samePalette ? size_t(pal8->width) : 0, uint8_t(m_kept));
     for (int y = top; y < bottom; ++y) {
-        if (y == top || y % SourceColours::kBlock == 0) {
+        if (y % SourceColours::kBlock == 0) {
             if (follows)
-                markSpeckled(pal8, m_shown.get(), y, std::min(bottom, y + SourceColours::kBlock), speckled);
-            for (int x = 0; x < pal8->width; ++x) {
-                const bool settled =
-                    speckled[size_t(x / SourceColours::kBlock)] && m_stillFor[squareAt(x, y)] >= kStillFrames;
-                const int tolerance = settled ? 0 : std::max(kLeastTolerance, colours.toleranceAt(x, y));
-                const Kind found = kindAt(x, y);
-                noisy[size_t(x)] = found == Noisy;
-                tolerances[size_t(x)] = uint8_t(found == Calm ? tolerance : std::min(tolerance, kNoisyTolerance));
-            }
+                markSpeckled(pal8, m_shown.get(), y, speckled.data());
+            squareTolerances(colours, speckled.data(), y, tolerances.data(), noisy.data());
         }
         uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
         const uint8_t *shown = follows ? m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0] : nullptr;
@@ -341,7 +410,7 @@ void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours,
             keepRow(paletteOf(pal8), shownPalette, change, out, shown, colours.colourAt(0, y), tolerances.data(),
                     noneKept.empty() ? m_keptColours.data() + size_t(y) * size_t(pal8->width) : noneKept.data(),
                     pal8->width);
-        allowRow(*m_near, change, out, shown, colours.colourAt(0, y), tolerances.data(), noisy.data(), bits,
-                 pal8->width);
+        allowRow(*m_near, out, !follows ? nullptr : m_samePalette ? shown : keptAs.data(), colours.colourAt(0, y),
+                 tolerances.data(), noisy.data(), bits, pal8->width);
     }
 }

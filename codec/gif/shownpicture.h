@@ -38,6 +38,8 @@ private:
     bool settleRows(AVFrame *pal8, const SourceColours::View &colours, bool follows);
     void settleBand(AVFrame *pal8, const SourceColours::View &colours, bool follows, uint8_t *allowed, int top,
                     int bottom);
+    void squareTolerances(const SourceColours::View &colours, const uint8_t *speckled, int y, uint8_t *tolerances,
+                          uint8_t *noisy) const;
     void keepFewChanges(AVFrame *pal8, const SourceColours::View &colours, uint8_t *allowed) const;
     void startChanges(const AVFrame *pal8);
     void measureChanges(const AVFrame *pal8, const SourceColours::View &colours, int top, int bottom);
@@ -49,7 +51,6 @@ private:
     {
         return size_t(y / SourceColours::kBlock) * size_t(m_squaresWide) + size_t(x / SourceColours::kBlock);
     }
-    Kind kindAt(int x, int y) const { return Kind(m_kinds[squareAt(x, y)]); }
 
     FramePtr m_shown;
     bool m_samePalette = false; // the frame settling has the shown one's palette
