@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -20,11 +21,6 @@ int distance(uint32_t a, uint32_t b)
                      std::abs(channelOf(a, 0) - channelOf(b, 0))});
 }
 
-int distance(const uint8_t *bgr, uint32_t entry)
-{
-    return distance(uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0], entry);
-}
-
 // Strays from the source add to those of keeping what is shown, and unlike the mapper's
 // they are not spread to the neighbours. On the bench's noisy and phone-like movies at
 // 480 px a quarter of the tolerance made the files a tenth to a sixth smaller at the same
@@ -39,6 +35,20 @@ constexpr int kMostStray = 2;
 // levels rather than 2 made the file 18 % smaller for 0.024 SSIM, 18 rather than 14 2 %
 // smaller for 0.004.
 constexpr int kNoisyStray = 14;
+
+using FourColours = uint32_t __attribute__((vector_size(16)));
+
+// How far a colour, in each lane, strays from each of four others, in levels of the channel
+// that strays most: a pixel is weighed against its near entries all at once.
+FourColours distances(uint32_t colour, FourColours others)
+{
+    using Bytes = uint8_t __attribute__((vector_size(16)));
+    const auto max = [](Bytes a, Bytes b) { return a > b ? a : b; };
+    const Bytes own = Bytes(FourColours{} + colour);
+    const Bytes apart = max(own, Bytes(others)) - (own < Bytes(others) ? own : Bytes(others));
+    const FourColours words = FourColours(apart);
+    return FourColours(max(max(apart, Bytes(words >> 8)), Bytes(words >> 16))) & 0xFF;
+}
 
 bool opaque(uint32_t colour)
 {
@@ -62,8 +72,9 @@ NearEntries::NearEntries(const uint32_t *palette)
         std::partial_sort(others.begin(), others.begin() + ptrdiff_t(kept), others.end());
         for (size_t k = 0; k < kept; ++k) {
             m_near[size_t(i)][k] = uint8_t(others[k].second);
-            m_apart[size_t(i)][k] = uint8_t(others[k].first);
+            m_colours[size_t(i)][k / 4][k % 4] = palette[others[k].second];
         }
+        m_colours[size_t(i)][1][3] = palette[i];
         m_count[size_t(i)] = int(kept);
     }
 }
@@ -73,17 +84,19 @@ bool NearEntries::madeFrom(const uint32_t *palette) const
     return std::equal(m_palette.begin(), m_palette.end(), palette);
 }
 
-uint8_t NearEntries::allowed(uint8_t entry, const uint8_t *bgr, int tolerance, bool noisy) const
+uint8_t NearEntries::allowed(uint8_t entry, const uint8_t *bgra, int tolerance, bool noisy) const
 {
-    const int own = distance(bgr, m_palette[entry]);
-    const int most = own + (noisy ? kNoisyStray : std::min(kMostStray, tolerance / kShareOfTolerance));
-    // Near entries come nearest first, and one further from the pixel's own entry than its
-    // own distance and `most` together lies further than `most` from the pixel: on noisy
-    // pictures most are, and are not weighed.
-    uint8_t bits = 0;
-    for (int k = 0; k < m_count[entry] && m_apart[entry][size_t(k)] <= own + most; ++k)
-        bits |= uint8_t(distance(bgr, m_palette[m_near[entry][size_t(k)]]) <= most) << k;
-    return bits;
+    uint32_t colour;
+    std::memcpy(&colour, bgra, sizeof(colour));
+    const FourColours near = distances(colour, m_colours[entry][0]);
+    const FourColours nearThenOwn = distances(colour, m_colours[entry][1]);
+    const int most = int(nearThenOwn[3]) + (noisy ? kNoisyStray : std::min(kMostStray, tolerance / kShareOfTolerance));
+    using FourInts = int32_t __attribute__((vector_size(16)));
+    constexpr FourInts kBits{1, 2, 4, 8};
+    FourInts bits = ((FourInts(near) <= most) & kBits) | ((FourInts(nearThenOwn) <= most) & kBits << 4);
+    bits |= __builtin_shuffle(bits, FourInts{2, 3, 0, 1});
+    bits |= __builtin_shuffle(bits, FourInts{1, 0, 3, 2});
+    return uint8_t(bits[0] & ((1 << m_count[entry]) - 1));
 }
 
 void NearEntries::addChoices(uint8_t entry, uint8_t allowed, const uint8_t *renumber,

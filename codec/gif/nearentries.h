@@ -21,9 +21,9 @@ public:
     explicit NearEntries(const uint32_t *palette);
 
     bool madeFrom(const uint32_t *palette) const;
-    // The bits of the near entries a pixel mapped to `entry` may take. bgr: its source
+    // The bits of the near entries a pixel mapped to `entry` may take. bgra: its source
     // colour; noisy: whether it lies under heavy sensor noise (see ShownPicture).
-    uint8_t allowed(uint8_t entry, const uint8_t *bgr, int tolerance, bool noisy) const;
+    uint8_t allowed(uint8_t entry, const uint8_t *bgra, int tolerance, bool noisy) const;
     // Adds the near entries `allowed` names, each as `renumber` writes it.
     void addChoices(uint8_t entry, uint8_t allowed, const uint8_t *renumber, LzwWriter::Choices &choices) const;
     // The bits hung on a settled frame, rows of its width, or null.
@@ -32,8 +32,13 @@ public:
 private:
     static constexpr int kNear = LzwWriter::kMostChoices - 1; // one choice stays for transparency
 
+    // Four colours, 0xAARRGGBB, weighed side by side.
+    using FourColours = uint32_t __attribute__((vector_size(16)));
+
     std::array<uint32_t, 256> m_palette{};
     std::array<std::array<uint8_t, kNear>, 256> m_near{};
-    std::array<std::array<uint8_t, kNear>, 256> m_apart{}; // how far each is from the entry
+    // Per entry, the colours of its near entries and then its own.
+    static_assert(kNear + 1 == 8);
+    std::array<std::array<FourColours, 2>, 256> m_colours{};
     std::array<int, 256> m_count{};
 };
