@@ -74,11 +74,10 @@ int distance(uint32_t colour, uint32_t entry)
     return std::max({apart(16), apart(8), apart(0)});
 }
 
-// Whether a frame has the shown picture's palette, and else the entry of a pixel kept
-// across the change under each.
+// The entry of a pixel kept across a palette change, under the shown picture's palette and
+// under the frame's.
 struct PaletteChange
 {
-    bool same;
     int keptBefore;
     int keptNow;
 };
@@ -86,11 +85,12 @@ struct PaletteChange
 // Whether each pixel of a row keeps what is shown, tested without branches so that many
 // pixels are taken at once: pixel by pixel it set the pace of settling. bgra: the source
 // colours; tolerances: each pixel's, at least the least; kept: the colours kept across a
-// palette change.
-WIDER_WHERE_ALLOWED
-void keepRow(const uint32_t *__restrict palette, const uint32_t *__restrict shownPalette, PaletteChange change,
-             uint8_t *__restrict out, const uint8_t *__restrict shown, const uint8_t *__restrict bgra,
-             const uint8_t *__restrict tolerances, uint32_t *__restrict kept, int width)
+// palette change, written only where the palette changes.
+template <bool kSamePalette>
+WIDER_WHERE_ALLOWED void keepRow(const uint32_t *__restrict palette, const uint32_t *__restrict shownPalette,
+                                 PaletteChange change, uint8_t *__restrict out, const uint8_t *__restrict shown,
+                                 const uint8_t *__restrict bgra, const uint8_t *__restrict tolerances,
+                                 uint32_t *__restrict kept, int width)
 {
     for (int x = 0; x < width; ++x) {
         uint32_t colour;
@@ -99,11 +99,12 @@ void keepRow(const uint32_t *__restrict palette, const uint32_t *__restrict show
         const uint32_t paletteColour = shownPalette[shown[x]];
         const uint32_t shownColour = shown[x] == change.keptBefore ? keptColour : paletteColour;
         const int tolerance = tolerances[x];
-        const bool keep = (change.same & (out[x] == shown[x]))
+        const bool keep = (kSamePalette && out[x] == shown[x])
                           | (distance(colour, shownColour) <= distance(colour, palette[out[x]]) + tolerance);
         // Under a new palette the colour shown is remembered for as long as it stays.
-        kept[x] = keep & !change.same ? shownColour : keptColour;
-        out[x] = keep ? uint8_t(change.same ? shown[x] : change.keptNow) : out[x];
+        if constexpr (!kSamePalette)
+            kept[x] = keep ? shownColour : keptColour;
+        out[x] = keep ? uint8_t(kSamePalette ? shown[x] : change.keptNow) : out[x];
     }
 }
 
@@ -387,13 +388,13 @@ void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours,
                               int top, int bottom)
 {
     const uint32_t *shownPalette = follows ? paletteOf(m_shown.get()) : nullptr;
-    const PaletteChange change{m_samePalette, follows ? GifFrameEncoder::transparentEntry(shownPalette) : -1, m_kept};
+    const PaletteChange change{follows ? GifFrameEncoder::transparentEntry(shownPalette) : -1, m_kept};
     // Per pixel, rounded up to whole squares.
     std::vector<uint8_t> tolerances(size_t(m_squaresWide) * SourceColours::kBlock);
     std::vector<uint8_t> noisy(tolerances.size());
     std::vector<uint8_t> speckled(size_t(m_squaresWide), 0);
     // Until a palette changes no pixel shows a kept colour, and none is kept: the row reads
-    // and writes a stand-in.
+    // a stand-in.
     std::vector<uint32_t> noneKept(m_keptColours.empty() ? size_t(pal8->width) : 0);
     // What each pixel that keeps what is shown holds under a new palette.
     const std::vector<uint8_t> keptAs(follows && !m_samePalette ? size_t(pal8->width) : 0, uint8_t(m_kept));
@@ -407,9 +408,10 @@ void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours,
         const uint8_t *shown = follows ? m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0] : nullptr;
         uint8_t *bits = allowed + ptrdiff_t(y) * pal8->width;
         if (follows)
-            keepRow(paletteOf(pal8), shownPalette, change, out, shown, colours.colourAt(0, y), tolerances.data(),
-                    noneKept.empty() ? m_keptColours.data() + size_t(y) * size_t(pal8->width) : noneKept.data(),
-                    pal8->width);
+            (m_samePalette ? keepRow<true> : keepRow<false>)(
+                paletteOf(pal8), shownPalette, change, out, shown, colours.colourAt(0, y), tolerances.data(),
+                noneKept.empty() ? m_keptColours.data() + size_t(y) * size_t(pal8->width) : noneKept.data(),
+                pal8->width);
         allowRow(*m_near, out, !follows ? nullptr : m_samePalette ? shown : keptAs.data(), colours.colourAt(0, y),
                  tolerances.data(), noisy.data(), bits, pal8->width);
     }
