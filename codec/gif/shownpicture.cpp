@@ -256,15 +256,17 @@ bool ShownPicture::settleRows(AVFrame *pal8, const SourceColours::View &colours,
     startChanges(pal8);
     const int bands = (pal8->height + kBandRows - 1) / kBandRows;
     std::atomic<int> nextBand{0};
+    std::atomic<size_t> churned{0};
     runSideBySide(std::min(bands, OrderedWorkers::defaultThreads(kMostThreads)), [&](int) {
         for (int band = nextBand++; band < bands; band = nextBand++) {
             const int top = band * kBandRows;
             const int bottom = std::min(pal8->height, top + kBandRows);
             measureChanges(pal8, colours, top, bottom);
+            churned += markChurning(colours, top, bottom);
             settleBand(pal8, colours, follows, allowed->data, top, bottom);
         }
     });
-    markNoisy(colours);
+    markNoisy(churned);
     if (follows && m_samePalette)
         keepFewChanges(pal8, colours, allowed->data);
     av_buffer_unref(&pal8->opaque_ref);
@@ -317,6 +319,7 @@ void ShownPicture::startChanges(const AVFrame *pal8)
         m_before.assign(pixels, 0);
         m_changeBefore.assign(squares, 0);
         m_kinds.assign(squares, 0);
+        m_nextKinds.resize(squares);
         m_stillFor.assign(squares, 0);
         m_framesMeasured = -1; // the first frame has nothing before it
     }
@@ -338,28 +341,42 @@ void ShownPicture::measureChanges(const AVFrame *pal8, const SourceColours::View
     }
     if (m_framesMeasured < 0)
         return; // nothing before the first frame to have stood still against
-    const size_t first = size_t(top / SourceColours::kBlock) * size_t(m_squaresWide);
-    const size_t end = std::min(m_change.size(), size_t((bottom + SourceColours::kBlock - 1) / SourceColours::kBlock)
-                                                     * size_t(m_squaresWide));
+    const auto [first, end] = squaresOf(top, bottom);
     for (size_t i = first; i < end; ++i)
         m_stillFor[i] = m_change[i] == 0 ? uint8_t(std::min(m_stillFor[i] + 1, kStillFrames)) : 0;
 }
 
-// Decided on the frames so far, for the next: noise that stays is what counts.
-void ShownPicture::markNoisy(const SourceColours::View &colours)
+// The squares across rows [top, bottom), as indices [first, end).
+std::pair<size_t, size_t> ShownPicture::squaresOf(int top, int bottom) const
 {
-    m_framesMeasured = std::min(m_framesMeasured + 1, kMeasuresForNoise);
+    const size_t first = size_t(top / SourceColours::kBlock) * size_t(m_squaresWide);
+    const size_t end = std::min(m_change.size(), size_t((bottom + SourceColours::kBlock - 1) / SourceColours::kBlock)
+                                                     * size_t(m_squaresWide));
+    return {first, end};
+}
+
+// Decided on the frames so far, for the next: noise that stays is what counts. Each band
+// of rows marks its own squares, as they are measured; returns how many churn.
+size_t ShownPicture::markChurning(const SourceColours::View &colours, int top, int bottom)
+{
+    const bool measured = m_framesMeasured + 1 >= kMeasuresForNoise;
     const int least = kNoisyChange * SourceColours::kBlock * SourceColours::kBlock / kMeasuredRowStep;
+    const uint8_t *tolerances = colours.tolerances();
+    const auto [first, end] = squaresOf(top, bottom);
     size_t churned = 0;
-    for (size_t i = 0; i < m_kinds.size(); ++i) {
-        const int x = int(i % size_t(m_squaresWide)) * SourceColours::kBlock;
-        const int y = int(i / size_t(m_squaresWide)) * SourceColours::kBlock;
-        const bool churning = m_framesMeasured == kMeasuresForNoise
-                              && std::min(m_change[i], m_changeBefore[i]) >= least
-                              && colours.toleranceAt(x, y) >= kBusyTolerance;
-        m_kinds[i] = churning ? Churning : Calm;
+    for (size_t i = first; i < end; ++i) {
+        const bool churning =
+            measured && (std::min(m_change[i], m_changeBefore[i]) >= least) & (tolerances[i] >= kBusyTolerance);
+        m_nextKinds[i] = churning ? Churning : Calm;
         churned += churning;
     }
+    return churned;
+}
+
+void ShownPicture::markNoisy(size_t churned)
+{
+    m_framesMeasured = std::min(m_framesMeasured + 1, kMeasuresForNoise);
+    m_kinds.swap(m_nextKinds);
     if (churned * 4 >= m_kinds.size())
         std::replace(m_kinds.begin(), m_kinds.end(), uint8_t(Churning), uint8_t(Noisy));
 }
@@ -370,10 +387,10 @@ void ShownPicture::squareTolerances(const SourceColours::View &colours, const ui
                                     uint8_t *tolerances, uint8_t *noisy) const
 {
     const size_t first = squareAt(0, y);
+    const uint8_t *measured = colours.tolerances();
     for (int i = 0; i < m_squaresWide; ++i) {
         const bool settled = speckled[i] & (m_stillFor[first + size_t(i)] >= kStillFrames);
-        const int tolerance =
-            settled ? 0 : std::max(kLeastTolerance, colours.toleranceAt(i * SourceColours::kBlock, y));
+        const int tolerance = settled ? 0 : std::max(kLeastTolerance, int(measured[first + size_t(i)]));
         const Kind found = Kind(m_kinds[first + size_t(i)]);
         std::memset(noisy + i * SourceColours::kBlock, found == Noisy, SourceColours::kBlock);
         std::memset(tolerances + i * SourceColours::kBlock,

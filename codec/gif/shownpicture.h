@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "gif/nearentries.h"
@@ -43,7 +44,9 @@ private:
     void keepFewChanges(AVFrame *pal8, const SourceColours::View &colours, uint8_t *allowed) const;
     void startChanges(const AVFrame *pal8);
     void measureChanges(const AVFrame *pal8, const SourceColours::View &colours, int top, int bottom);
-    void markNoisy(const SourceColours::View &colours);
+    std::pair<size_t, size_t> squaresOf(int top, int bottom) const;
+    size_t markChurning(const SourceColours::View &colours, int top, int bottom);
+    void markNoisy(size_t churned);
     // What the frames so far found of a square's changes.
     enum Kind : uint8_t { Calm, Churning, Noisy };
     // Where the square holding pixel (x, y) lies in the lists per square.
@@ -67,6 +70,7 @@ private:
     int m_framesMeasured = 0;
     int m_squaresWide = 0;
     std::vector<uint8_t> m_kinds; // per square, a Kind
+    std::vector<uint8_t> m_nextKinds; // per square, the Kind found for the next frame
     std::vector<uint8_t> m_stillFor; // per square, frames in a row its source stood still, up to enough
     PicturePool m_pool;
 };

@@ -32,6 +32,8 @@ public:
         // Blue, green and red.
         const uint8_t *colourAt(int x, int y) const { return m_pixels + ptrdiff_t(y) * m_rowBytes + x * 4; }
         int toleranceAt(int x, int y) const { return m_tolerances[(y / kBlock) * m_squaresWide + x / kBlock]; }
+        // Those of all squares, row of squares after row, each as wide as the picture.
+        const uint8_t *tolerances() const { return m_tolerances; }
 
     private:
         const uint8_t *m_pixels = nullptr;
