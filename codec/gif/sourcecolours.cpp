@@ -52,6 +52,18 @@ uint8_t toleranceFor(int bends, int count)
     return uint8_t(std::min(tolerance, kMostTolerance));
 }
 
+// The tolerances of the first `squares` squares across a band, each whole: with the count of
+// their bends known, many are worked out at once.
+WIDER_WHERE_ALLOWED
+void wholeSquareTolerances(const int *__restrict bendSums, int squares, uint8_t *__restrict tolerances)
+{
+    constexpr int kBends = 2 * SourceColours::kBlock * SourceColours::kBlock;
+    for (int square = 0; square < squares; ++square) {
+        const int *sums = bendSums + square * SourceColours::kBlock;
+        tolerances[square] = toleranceFor(std::accumulate(sums, sums + SourceColours::kBlock, 0), kBends);
+    }
+}
+
 // What hangs on a mapped frame: a reference to the picture it was mapped from, and the
 // tolerances after it.
 struct Hung
@@ -141,10 +153,14 @@ void SourceColours::measureTolerances(const AVFrame *bgra, uint8_t *tolerances)
         std::fill(m_bendSums.begin(), m_bendSums.end(), 0);
         for (int y = top; y < bottom; ++y)
             addBends(lumaRowAt(y - top), lumaRowAt(y - top + 1), lumaRowAt(y - top + 2), m_bendSums.data(), width);
-        for (int square = 0; square < squaresWide; ++square) {
+        // The last band and the last column of squares may be cut short.
+        const int whole = bottom - top == kBlock ? width / kBlock : 0;
+        wholeSquareTolerances(m_bendSums.data(), whole, tolerances);
+        for (int square = whole; square < squaresWide; ++square) {
             const int columns = std::min(kBlock, width - square * kBlock);
             const auto first = m_bendSums.begin() + square * kBlock;
-            *tolerances++ = toleranceFor(std::accumulate(first, first + columns, 0), 2 * (bottom - top) * columns);
+            tolerances[square] = toleranceFor(std::accumulate(first, first + columns, 0), 2 * (bottom - top) * columns);
         }
+        tolerances += squaresWide;
     }
 }
