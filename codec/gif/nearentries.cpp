@@ -99,15 +99,6 @@ uint8_t NearEntries::allowed(uint8_t entry, const uint8_t *bgra, int tolerance, 
     return uint8_t(bits[0] & ((1 << m_count[entry]) - 1));
 }
 
-void NearEntries::addChoices(uint8_t entry, uint8_t allowed, const uint8_t *renumber,
-                             LzwWriter::Choices &choices) const
-{
-    // Mostly none is allowed: only the bits set are visited.
-    for (unsigned bits = allowed & ((1u << m_count[entry]) - 1); bits && choices.count < LzwWriter::kMostChoices;
-         bits &= bits - 1)
-        choices.values[choices.count++] = renumber[m_near[entry][size_t(__builtin_ctz(bits))]];
-}
-
 const uint8_t *NearEntries::allowedOf(const AVFrame *pal8)
 {
     return pal8->opaque_ref ? pal8->opaque_ref->data : nullptr;

@@ -24,8 +24,14 @@ public:
     // The bits of the near entries a pixel mapped to `entry` may take. bgra: its source
     // colour; noisy: whether it lies under heavy sensor noise (see ShownPicture).
     uint8_t allowed(uint8_t entry, const uint8_t *bgra, int tolerance, bool noisy) const;
-    // Adds the near entries `allowed` names, each as `renumber` writes it.
-    void addChoices(uint8_t entry, uint8_t allowed, const uint8_t *renumber, LzwWriter::Choices &choices) const;
+    // Adds the near entries `allowed` names, each as `renumber` writes it. Mostly none is
+    // allowed: only the bits set are visited, in the caller's loop.
+    void addChoices(uint8_t entry, uint8_t allowed, const uint8_t *renumber, LzwWriter::Choices &choices) const
+    {
+        for (unsigned bits = allowed & ((1u << m_count[entry]) - 1); bits && choices.count < LzwWriter::kMostChoices;
+             bits &= bits - 1)
+            choices.values[choices.count++] = renumber[m_near[entry][size_t(__builtin_ctz(bits))]];
+    }
     // The bits hung on a settled frame, rows of its width, or null.
     static const uint8_t *allowedOf(const AVFrame *pal8);
 
