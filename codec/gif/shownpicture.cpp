@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "gif/gifframeencoder.h"
@@ -56,6 +57,21 @@ constexpr int kFewChangesTolerance = 2;
 // 0.99781 for 7 % more bytes; after fewer frames still the P3 and phone-like movies' noisy
 // backgrounds, still by chance here and there, grew by up to a fifth.
 constexpr int kStillFrames = 7;
+
+// A clean picture, mostly flat, where a part changes (a synthetic animation, a screen): with
+// no sensor noise there is nothing to hide within a tolerance, and the bends of a smooth
+// moving gradient, taken for noise, let the shown colours lag behind it. Its squares that
+// change are shown as they map: on the smooth gradients SSIM went from 0.99781 to 0.99840 at
+// 480 px for 26 % more bytes, on the still background from 0.99744 to 0.99769 for 48 %. A
+// picture is clean while under a quarter of its squares change unevenly, by kUnevenChange
+// levels or more from pixel to pixel over those measured; its sensor noise at 480 px made
+// 40-99 % of the phone-like and recorded movies' squares change so, against at most 17 % on
+// the synthetic ones. It is mostly flat while half its squares have a tolerance of at most
+// kMostFlatTolerance: a still texture under a moving subject (13 % of its squares) kept its
+// tolerance, and its size. A picture that changes over half its squares, as one flickering
+// as a whole, keeps its tolerance too.
+constexpr int kUnevenChange = 2;
+constexpr int kMostFlatTolerance = 6;
 
 // Rows a thread settles at a time, and the threads that settle a frame.
 constexpr int kBandRows = 32;
@@ -209,15 +225,15 @@ void changeRow(const uint8_t *__restrict bgra, uint32_t *__restrict before, uint
     std::memcpy(before, bgra, size_t(width) * 4);
 }
 
-// Adds the changes of a row's pixels to their squares' sums.
-void sumSquares(const uint8_t *changes, int *squares, int width)
+// Adds the changes of a row's pixels to their squares' sums, and how far each differs from
+// the one on its left to their unevenness.
+void sumSquares(const uint8_t *changes, int *squares, int *uneven, int width)
 {
-    const int whole = width / SourceColours::kBlock;
-    for (int i = 0; i < whole; ++i)
-        for (int k = 0; k < SourceColours::kBlock; ++k)
-            squares[i] += changes[i * SourceColours::kBlock + k];
-    for (int x = whole * SourceColours::kBlock; x < width; ++x)
-        squares[whole] += changes[x];
+    for (int x = 0; x < width; ++x) {
+        const int square = x / SourceColours::kBlock;
+        squares[square] += changes[x];
+        uneven[square] += x ? std::abs(int(changes[x]) - int(changes[x - 1])) : 0;
+    }
 }
 
 } // namespace
@@ -257,15 +273,20 @@ bool ShownPicture::settleRows(AVFrame *pal8, const SourceColours::View &colours,
     const int bands = (pal8->height + kBandRows - 1) / kBandRows;
     std::atomic<int> nextBand{0};
     std::atomic<size_t> churned{0};
-    runSideBySide(std::min(bands, OrderedWorkers::defaultThreads(kMostThreads)), [&](int) {
-        for (int band = nextBand++; band < bands; band = nextBand++) {
-            const int top = band * kBandRows;
-            const int bottom = std::min(pal8->height, top + kBandRows);
-            measureChanges(pal8, colours, top, bottom);
-            churned += markChurning(colours, top, bottom);
-            settleBand(pal8, colours, follows, allowed->data, top, bottom);
-        }
+    const auto eachBand = [&](const std::function<void(int top, int bottom)> &work) {
+        nextBand = 0;
+        runSideBySide(std::min(bands, OrderedWorkers::defaultThreads(kMostThreads)), [&](int) {
+            for (int band = nextBand++; band < bands; band = nextBand++)
+                work(band * kBandRows, std::min(pal8->height, (band + 1) * kBandRows));
+        });
+    };
+    // Whether the picture is clean is known once all of it is measured.
+    eachBand([&](int top, int bottom) {
+        measureChanges(pal8, colours, top, bottom);
+        churned += markChurning(colours, top, bottom);
     });
+    m_clean = isClean(colours);
+    eachBand([&](int top, int bottom) { settleBand(pal8, colours, follows, allowed->data, top, bottom); });
     markNoisy(churned);
     if (follows && m_samePalette)
         keepFewChanges(pal8, colours, allowed->data);
@@ -325,6 +346,7 @@ void ShownPicture::startChanges(const AVFrame *pal8)
     }
     m_change.swap(m_changeBefore);
     m_change.assign(squares, 0);
+    m_uneven.assign(squares, 0);
 }
 
 // Bands of rows hold whole squares.
@@ -336,8 +358,8 @@ void ShownPicture::measureChanges(const AVFrame *pal8, const SourceColours::View
     for (int y = top; y < bottom; y += kMeasuredRowStep) {
         changeRow(colours.colourAt(0, y), m_before.data() + size_t(y / kMeasuredRowStep) * size_t(pal8->width),
                   changes.data(), pal8->width);
-        sumSquares(changes.data(), m_change.data() + size_t(y / SourceColours::kBlock) * size_t(m_squaresWide),
-                   pal8->width);
+        const size_t row = size_t(y / SourceColours::kBlock) * size_t(m_squaresWide);
+        sumSquares(changes.data(), m_change.data() + row, m_uneven.data() + row, pal8->width);
     }
     if (m_framesMeasured < 0)
         return; // nothing before the first frame to have stood still against
@@ -373,6 +395,24 @@ size_t ShownPicture::markChurning(const SourceColours::View &colours, int top, i
     return churned;
 }
 
+bool ShownPicture::isClean(const SourceColours::View &colours) const
+{
+    if (m_framesMeasured < 0)
+        return false; // nothing before the first frame to have changed from
+    const size_t squares = m_change.size();
+    size_t uneven = 0;
+    size_t changing = 0;
+    for (size_t i = 0; i < squares; ++i) {
+        uneven += m_uneven[i] >= kUnevenChange;
+        changing += m_change[i] > 0;
+    }
+    if (uneven * 4 >= squares || changing * 2 >= squares)
+        return false;
+    const uint8_t *tolerances = colours.tolerances();
+    const auto flat = std::count_if(tolerances, tolerances + squares, [](uint8_t t) { return t <= kMostFlatTolerance; });
+    return size_t(flat) * 2 >= squares;
+}
+
 void ShownPicture::markNoisy(size_t churned)
 {
     m_framesMeasured = std::min(m_framesMeasured + 1, kMeasuresForNoise);
@@ -389,8 +429,9 @@ void ShownPicture::squareTolerances(const SourceColours::View &colours, const ui
     const size_t first = squareAt(0, y);
     const uint8_t *measured = colours.tolerances();
     for (int i = 0; i < m_squaresWide; ++i) {
-        const bool settled = speckled[i] & (m_stillFor[first + size_t(i)] >= kStillFrames);
-        const int tolerance = settled ? 0 : std::max(kLeastTolerance, int(measured[first + size_t(i)]));
+        const bool exact = (speckled[i] & (m_stillFor[first + size_t(i)] >= kStillFrames))
+                             | (m_clean & (m_change[first + size_t(i)] > 0));
+        const int tolerance = exact ? 0 : std::max(kLeastTolerance, int(measured[first + size_t(i)]));
         const Kind found = Kind(m_kinds[first + size_t(i)]);
         std::memset(noisy + i * SourceColours::kBlock, found == Noisy, SourceColours::kBlock);
         std::memset(tolerances + i * SourceColours::kBlock,

@@ -46,6 +46,7 @@ private:
     void measureChanges(const AVFrame *pal8, const SourceColours::View &colours, int top, int bottom);
     std::pair<size_t, size_t> squaresOf(int top, int bottom) const;
     size_t markChurning(const SourceColours::View &colours, int top, int bottom);
+    bool isClean(const SourceColours::View &colours) const;
     void markNoisy(size_t churned);
     // What the frames so far found of a square's changes.
     enum Kind : uint8_t { Calm, Churning, Noisy };
@@ -67,6 +68,8 @@ private:
     std::vector<uint32_t> m_before;
     std::vector<int> m_change;
     std::vector<int> m_changeBefore;
+    std::vector<int> m_uneven; // per square, how far its pixels' changes differ side by side
+    bool m_clean = false;      // the frame settling is clean and mostly flat (see kUnevenChange)
     int m_framesMeasured = 0;
     int m_squaresWide = 0;
     std::vector<uint8_t> m_kinds; // per square, a Kind

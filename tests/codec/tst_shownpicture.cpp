@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -125,6 +126,29 @@ private:
         return GifFrameEncoder::encode(frame, previous, packet, m_fileColours.data());
     }
 
+    // What the viewer shows once the source is settled and encoded after `previous`, which
+    // it then becomes; empty on failure.
+    QByteArray shownAfter(const AVFrame *source, Frame &previous, GifDecoder &decoder)
+    {
+        Frame frame = settled(source);
+        std::vector<uint8_t> packet;
+        if (!frame || !encode(frame.get(), previous.get(), packet))
+            return {};
+        previous = std::move(frame);
+        return decoder.shown(packet.data(), int(packet.size()));
+    }
+
+    // Levels the shown greys lie from the source's on average, over columns [left, right)
+    // of rows [top, bottom).
+    static double meanApart(const QByteArray &shown, const AVFrame *source, int left, int right, int top, int bottom)
+    {
+        long apart = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                apart += std::abs(greyAt(shown, x, y) - source->data[0][y * source->linesize[0] + x * 4]);
+        return double(apart) / ((right - left) * (bottom - top));
+    }
+
     PaletteMapper m_mapper;
     PaletteMapper m_coarseMapper;
     std::array<uint32_t, 256> m_fileColours{};
@@ -212,20 +236,11 @@ private slots:
         Frame previous;
         for (int i = 0; i < 12; ++i) {
             Frame source = sourceFrame(i, i < noisyFrames ? noise : 0, 0, random, 0, noisyWidth);
-            Frame frame = settled(source.get());
-            QVERIFY(frame);
-            std::vector<uint8_t> packet;
-            QVERIFY(encode(frame.get(), previous.get(), packet));
-            const QByteArray shown = decoder.shown(packet.data(), int(packet.size()));
+            const QByteArray shown = shownAfter(source.get(), previous, decoder);
             QCOMPARE(shown.size(), kWidth * kHeight * 4);
-            long apart = 0;
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < noisyWidth; ++x)
-                    apart += std::abs(greyAt(shown, x, y) - source->data[0][y * source->linesize[0] + x * 4]);
-            const double mean = double(apart) / (noisyWidth * kHeight);
+            const double mean = meanApart(shown, source.get(), 0, noisyWidth, 0, kHeight);
             QVERIFY2(i < checkedFrom || (mean < mostApart) == sentAgain,
                      qPrintable(QString("frame %1: %2 levels apart").arg(i).arg(mean)));
-            previous = std::move(frame);
         }
     }
 
@@ -302,6 +317,30 @@ private slots:
                              qPrintable(QString("frame %1 at %2,%3: %4").arg(i).arg(x).arg(y).arg(greyAt(shown, x, y))));
             QVERIFY(std::abs(greyAt(shown, i * step + kSide / 2, 48) - 220) <= noise + 8);
             previous = std::move(frame);
+        }
+    }
+
+    // A wave of grey moving across a clean, flat picture bends enough to be given a tolerance
+    // meant for noise; there is none, so the viewer is shown it as it maps, not left behind.
+    void cleanMovingGradientIsShownAsItMaps()
+    {
+        constexpr int kWave = 16;
+        constexpr int kTop = 40;
+        GifDecoder decoder;
+        Frame previous;
+        for (int i = 0; i < 10; ++i) {
+            Frame source = bgraFrame(kWidth, kHeight);
+            const int left = 8 + 3 * i;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const bool inWave = x >= left && x < left + kWave && y >= kTop && y < kTop + kWave;
+                    const double wave = inWave ? 12 * std::sin(2 * M_PI * (x - left) / kWave) : 0;
+                    setGrey(source.get(), x, y, 120 + int(std::lround(wave)));
+                }
+            const QByteArray shown = shownAfter(source.get(), previous, decoder);
+            QCOMPARE(shown.size(), kWidth * kHeight * 4);
+            const double mean = meanApart(shown, source.get(), left, left + kWave, kTop, kTop + kWave);
+            QVERIFY2(i < 2 || mean < 0.5, qPrintable(QString("frame %1: %2 levels apart").arg(i).arg(mean)));
         }
     }
 };
