@@ -102,20 +102,22 @@ const uint8_t *allowedRowOf(const AVFrame *frame, int y)
     return allowed ? allowed + ptrdiff_t(y) * frame->width : nullptr;
 }
 
-// The area's rows, as fillRow(y, row, choices) gives them with each pixel's other
-// choices (all of them set), compressed and in blocks of up to 255 bytes, each after its length.
-template <typename FillRow>
-void putPixels(std::vector<uint8_t> &out, const Area &area, FillRow fillRow)
+// The area's rows, compressed and in blocks of up to 255 bytes, each after its length.
+// rowAt(y, buffer) gives a row's pixels, in the buffer or in place; choicesAt(x, y, choices)
+// sets a pixel's other choices.
+template <typename RowAt, typename ChoicesAt>
+void putPixels(std::vector<uint8_t> &out, const Area &area, RowAt rowAt, ChoicesAt choicesAt)
 {
     std::vector<uint8_t> data;
     data.reserve(static_cast<size_t>(area.width) * static_cast<size_t>(area.height));
     LzwWriter lzw(data);
-    std::vector<uint8_t> row(static_cast<size_t>(area.width));
-    std::vector<LzwWriter::Choices> choices(row.size());
-    for (int y = area.y; y < area.y + area.height; ++y) {
-        fillRow(y, row.data(), choices.data());
-        lzw.add(row.data(), choices.data(), area.width);
-    }
+    std::vector<uint8_t> buffer(static_cast<size_t>(area.width));
+    int y = area.y;
+    const LzwWriter::ChoicesOf choicesOf = [&](int x, LzwWriter::Choices &choices) {
+        choicesAt(x, y, choices);
+    };
+    for (; y < area.y + area.height; ++y)
+        lzw.add(rowAt(y, buffer.data()), area.width, choicesOf);
     lzw.finish();
     out.push_back(8); // the pixels' bits before compression
     for (size_t at = 0; at < data.size(); at += 255) {
@@ -151,15 +153,17 @@ void putFirstImage(std::vector<uint8_t> &out, const AVFrame *frame, int transpar
     for (int i = 0; i < 2 << sizeBits && renumbered; ++i)
         putColour(out, size_t(i) < distinct.size() ? distinct[size_t(i)] : 0xFFFFFF);
     const NearEntries near(palette);
-    putPixels(out, area, [&](int y, uint8_t *row, LzwWriter::Choices *choices) {
+    const auto rowAt = [&](int y, uint8_t *row) {
         const uint8_t *in = rowOf(frame, y);
-        const uint8_t *allowed = allowedRowOf(frame, y);
-        for (int x = 0; x < area.width; ++x) {
+        for (int x = 0; x < area.width; ++x)
             row[x] = entryOf[in[x]];
-            choices[x].count = 0;
-            if (allowed)
-                near.addChoices(in[x], allowed[x], entryOf, choices[x]);
-        }
+        return row;
+    };
+    putPixels(out, area, rowAt, [&](int x, int y, LzwWriter::Choices &choices) {
+        const uint8_t *allowed = allowedRowOf(frame, y);
+        choices.count = 0;
+        if (allowed)
+            near.addChoices(rowOf(frame, y)[x], allowed[x], entryOf, choices);
     });
 }
 
@@ -225,30 +229,32 @@ void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownCo
         for (int i = 0; i < 256; ++i)
             putColour(out, paletteOf(frame)[i]);
     // A pixel that stayed the same shows the same transparent or written again: LZW gets
-    // to choose whichever continues its string. One that changed may be written as a
-    // colour near it, within its tolerance.
+    // to choose whichever continues its string. Under another palette it is transparent
+    // already. One that changed may be written as a colour near it, within its tolerance.
     static const std::array<uint8_t, 256> same = [] {
         std::array<uint8_t, 256> entries{};
         std::iota(entries.begin(), entries.end(), 0);
         return entries;
     }();
     const NearEntries near(paletteOf(frame));
-    const bool samePalette = changes.samePalette;
-    putPixels(out, area, [&](int y, uint8_t *row, LzwWriter::Choices *choices) {
+    const auto rowAt = [&](int y, uint8_t *row) -> const uint8_t * {
         const uint8_t *in = rowOf(frame, y) + area.x;
+        if (!changes.samePalette)
+            return in;
         const uint8_t *before = rowOf(changes.previous, y) + area.x;
+        for (int x = 0; x < area.width; ++x)
+            row[x] = in[x] == before[x] ? uint8_t(transparent) : in[x];
+        return row;
+    };
+    putPixels(out, area, rowAt, [&](int x, int y, LzwWriter::Choices &choices) {
+        const uint8_t entry = rowOf(frame, y)[area.x + x];
         const uint8_t *allowed = allowedRowOf(frame, y);
-        for (int x = 0; x < area.width; ++x) {
-            if (samePalette ? in[x] == before[x] : in[x] == transparent) {
-                row[x] = uint8_t(transparent);
-                choices[x].count = 1;
-                choices[x].values[0] = in[x];
-            } else {
-                row[x] = in[x];
-                choices[x].count = 0;
-                if (allowed)
-                    near.addChoices(in[x], allowed[area.x + x], same.data(), choices[x]);
-            }
+        choices.count = 0;
+        if (!changes.at(area.x + x, y)) {
+            if (changes.samePalette)
+                choices.values[choices.count++] = entry;
+        } else if (allowed) {
+            near.addChoices(entry, allowed[area.x + x], same.data(), choices);
         }
     });
 }

@@ -105,29 +105,28 @@ void LzwWriter::put(int code)
 
 void LzwWriter::add(const uint8_t *pixels, int count)
 {
-    addPixels<false>(pixels, nullptr, count);
+    addPixels<false>(pixels, count, nullptr);
 }
 
-void LzwWriter::add(const uint8_t *pixels, const Choices *choices, int count)
+void LzwWriter::add(const uint8_t *pixels, int count, const ChoicesOf &choicesOf)
 {
-    addPixels<true>(pixels, choices, count);
+    addPixels<true>(pixels, count, &choicesOf);
 }
 
 template <bool Choosing>
-void LzwWriter::addPixels(const uint8_t *pixels, const Choices *choices, int count)
+void LzwWriter::addPixels(const uint8_t *pixels, int count, const ChoicesOf *choicesOf)
 {
     if (count <= 0)
         return;
     Coder coder = startCoding(count + 1);
+    int start = 0;
     if (m_current < 0) {
         coder.clearTable();
-        m_current = *pixels++;
-        if (Choosing)
-            ++choices;
-        --count;
+        m_current = pixels[start++];
     }
     auto current = uint32_t(m_current);
-    for (int i = 0; i < count; ++i) {
+    Choices choices;
+    for (int i = start; i < count; ++i) {
         const uint32_t pixel = pixels[i];
         uint32_t entry;
         const uint32_t slot = slotOf(coder.slots, current << 8 | pixel, kSlotBits, entry);
@@ -135,8 +134,11 @@ void LzwWriter::addPixels(const uint8_t *pixels, const Choices *choices, int cou
             current = entry & 0xFFF;
             continue;
         }
-        if (Choosing && continues(coder.slots, kSlotBits, current, choices[i], current))
-            continue;
+        if (Choosing) {
+            (*choicesOf)(i, choices);
+            if (continues(coder.slots, kSlotBits, current, choices, current))
+                continue;
+        }
         coder.slots[slot] = (current << 8 | pixel) << 12 | uint32_t(coder.nextCode);
         coder.put(current);
         ++coder.nextCode;

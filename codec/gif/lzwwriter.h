@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // GIF's LZW compression of 8-bit pixels: codes of 9 to 12 bits packed from the lowest
@@ -19,10 +20,14 @@ public:
         uint8_t values[kMostChoices];
     };
 
+    // Sets the choices of the pixel at `x` of the pixels being added.
+    using ChoicesOf = std::function<void(int x, Choices &choices)>;
+
     void add(const uint8_t *pixels, int count);
     // As add(), where a pixel whose value does not continue the string matched so far is
-    // written as the first of its choices that does, if any.
-    void add(const uint8_t *pixels, const Choices *choices, int count);
+    // written as the first of its choices that does, if any. Few pixels end a string, so
+    // choices are only asked for then.
+    void add(const uint8_t *pixels, int count, const ChoicesOf &choicesOf);
     // Writes the last code and the end code, and pads the last byte.
     void finish();
 
@@ -40,7 +45,7 @@ private:
     void stopCoding(Coder coder);
     void put(int code);
     template <bool Choosing>
-    void addPixels(const uint8_t *pixels, const Choices *choices, int count);
+    void addPixels(const uint8_t *pixels, int count, const ChoicesOf *choicesOf);
 
     std::vector<uint8_t> &m_out;
     // Each slot holds (prefix code << 8 | pixel) << 12 | code, or kEmpty.
