@@ -5,15 +5,22 @@
 
 namespace {
 
-// The slot of a table of 1 << bits holding the code of `key`, or where it would go; its
-// entry through `entry`, zero when empty. The pixel, high, and the prefix code are mixed
-// without a multiplication: each pixel waits on the slot of the one before, and the
-// multiplication made full-size frames encode a twentieth slower. The children of a code
-// never share a slot.
+// The slot where the entry of `code` followed by `pixel` is looked for first, in a table of
+// 1 << bits: the pixel, high, mixed with the code in one step. Each pixel waits on the slot
+// of the one before, and a multiplication made full-size frames encode a twentieth slower.
+// Codes take 12 bits, so the slot is in the table unmasked, and the children of a code
+// never share one.
+inline uint32_t firstSlot(uint32_t code, uint32_t pixel, int bits)
+{
+    return code ^ pixel << (bits - 8);
+}
+
+// The slot holding the code of `key`, or where it would go; its entry through `entry`,
+// zero when empty.
 inline uint32_t slotOf(const uint32_t *slots, uint32_t key, int bits, uint32_t &entry)
 {
     const uint32_t mask = (uint32_t(1) << bits) - 1;
-    uint32_t slot = ((key & 0xFF) << (bits - 8) ^ key >> 8) & mask;
+    uint32_t slot = firstSlot(key >> 8, key & 0xFF, bits) & mask;
     entry = slots[slot];
     while (entry != 0 && entry >> 12 != key) {
         slot = (slot + 1) & mask;
@@ -128,8 +135,17 @@ void LzwWriter::addPixels(const uint8_t *pixels, int count, const ChoicesOf *cho
     Choices choices;
     for (int i = start; i < count; ++i) {
         const uint32_t pixel = pixels[i];
+        // Most pixels continue the string from the first slot looked at. Looked at apart
+        // from the search, the next pixel waits on that one load alone: sharing the
+        // search's slot made full-size frames encode a tenth slower.
+        const uint32_t key = current << 8 | pixel;
+        const uint32_t first = coder.slots[firstSlot(current, pixel, kSlotBits)];
+        if (first >> 12 == key && first != kEmpty) {
+            current = first & 0xFFF;
+            continue;
+        }
         uint32_t entry;
-        const uint32_t slot = slotOf(coder.slots, current << 8 | pixel, kSlotBits, entry);
+        const uint32_t slot = slotOf(coder.slots, key, kSlotBits, entry);
         if (entry != kEmpty) {
             current = entry & 0xFFF;
             continue;
