@@ -33,6 +33,14 @@ inline uint32_t slotOf(const uint32_t *slots, uint32_t key, int bits, uint32_t &
     return slot;
 }
 
+// The pair slot of two pixels after `code`, in a table of 1 << bits, as many as codes: in
+// it unmasked, and `code` follows from the slot and the pixels, so a slot need only hold
+// the pixels to be told apart.
+inline uint32_t pairSlot(uint32_t code, uint32_t pixels, int bits)
+{
+    return code ^ pixels >> 8 << (bits - 8) ^ (pixels & 0xFF);
+}
+
 // Whether one of the choices continues the string `current`; its code through `code`.
 inline bool continues(const uint32_t *slots, int bits, uint32_t current, const LzwWriter::Choices &choices,
                       uint32_t &code)
@@ -57,6 +65,7 @@ inline bool continues(const uint32_t *slots, int bits, uint32_t current, const L
 struct LzwWriter::Coder
 {
     uint32_t *slots;
+    uint32_t *pairs;
     uint8_t *end;
     uint64_t pending;
     int pendingBits;
@@ -78,16 +87,24 @@ struct LzwWriter::Coder
         pendingBits &= 7;
     }
 
+    // Notes that the two pixels `two` after `code` lead to `to`.
+    void notePair(uint32_t code, uint32_t two, uint32_t to)
+    {
+        pairs[pairSlot(code, two, kPairBits)] = (kPairMark | two) << 12 | to;
+    }
+
     void clearTable()
     {
         put(kClearCode);
         std::fill(slots, slots + (size_t(1) << kSlotBits), kEmpty);
+        std::fill(pairs, pairs + (size_t(1) << kPairBits), 0);
         nextCode = kFirstFree;
         bits = 9;
     }
 };
 
-LzwWriter::LzwWriter(std::vector<uint8_t> &out) : m_out(out), m_slots(size_t(1) << kSlotBits, kEmpty)
+LzwWriter::LzwWriter(std::vector<uint8_t> &out)
+    : m_out(out), m_slots(size_t(1) << kSlotBits, kEmpty), m_pairs(size_t(1) << kPairBits, 0)
 {
 }
 
@@ -95,7 +112,8 @@ LzwWriter::Coder LzwWriter::startCoding(int codes)
 {
     const size_t used = m_out.size();
     m_out.resize(used + Coder::roomFor(codes));
-    return Coder{m_slots.data(), m_out.data() + used, m_pending, m_pendingBits, m_bits, m_nextCode};
+    return Coder{m_slots.data(), m_pairs.data(), m_out.data() + used, m_pending,
+                 m_pendingBits, m_bits, m_nextCode};
 }
 
 void LzwWriter::stopCoding(Coder coder)
@@ -137,17 +155,36 @@ void LzwWriter::addPixels(const uint8_t *pixels, int count, const ChoicesOf *cho
     }
     auto current = uint32_t(m_current);
     Choices choices;
+    // Strings run long, so most pixels take one more step along a string already met. Two
+    // steps met before are taken in one look at the pairs, the next pixel waiting on one
+    // load for the two; a pair is noted where a pixel's step follows the one before it.
+    constexpr uint32_t kNoStep = ~uint32_t(0);
+    uint32_t stepFrom = kNoStep; // the code the previous pixel stepped from, if it did
     for (int i = start; i < count; ++i) {
         const uint32_t pixel = pixels[i];
-        // Most pixels continue the string from the first slot looked at. Looked at apart
-        // from the search, the next pixel waits on that one load alone: sharing the
+        if (i + 1 < count) {
+            const uint32_t two = pixel << 8 | pixels[i + 1];
+            const uint32_t pair = coder.pairs[pairSlot(current, two, kPairBits)];
+            if (pair >> 12 == (kPairMark | two)) {
+                current = pair & 0xFFF;
+                stepFrom = kNoStep;
+                ++i;
+                continue;
+            }
+        }
+        // Most of the others continue the string from the first slot looked at. Looked at
+        // apart from the search, the next pixel waits on that one load alone: sharing the
         // search's slot made full-size frames encode a tenth slower.
         const uint32_t key = current << 8 | pixel;
         const uint32_t first = coder.slots[firstSlot(current, pixel, kSlotBits)];
         if (first >> 12 == key && first != kEmpty) {
+            if (stepFrom != kNoStep)
+                coder.notePair(stepFrom, pixels[i - 1] << 8 | pixel, first & 0xFFF);
+            stepFrom = current;
             current = first & 0xFFF;
             continue;
         }
+        stepFrom = kNoStep;
         uint32_t entry;
         const uint32_t slot = slotOf(coder.slots, key, kSlotBits, entry);
         if (entry != kEmpty) {

@@ -38,6 +38,8 @@ private:
     static constexpr int kCodeLimit = 4095; // the table is cleared once this many are taken
     static constexpr int kSlotBits = 14;     // four times the codes a table holds, so probes stay short
     static constexpr uint32_t kEmpty = 0; // no entry is zero: their codes start at kFirstFree
+    static constexpr int kPairBits = 12;  // as many pair slots as codes
+    static constexpr uint32_t kPairMark = 1 << 16; // set with a pair slot's pixels: no empty one matches
 
     struct Coder;
     // Room for `codes` more codes, and the state to write them with.
@@ -50,6 +52,9 @@ private:
     std::vector<uint8_t> &m_out;
     // Each slot holds (prefix code << 8 | pixel) << 12 | code, or kEmpty.
     std::vector<uint32_t> m_slots;
+    // Two codes on from a code for two pixels met after it before: slot pairSlot(code, pixels)
+    // holds (kPairMark | pixels) << 12 | the code, or nothing; a later pair may take it over.
+    std::vector<uint32_t> m_pairs;
     int m_current = -1; // the code of the pixels matched so far, -1 before the first
     int m_nextCode = kFirstFree;
     int m_bits = 9;
