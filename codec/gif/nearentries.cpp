@@ -94,8 +94,8 @@ uint8_t NearEntries::allowed(uint8_t entry, const uint8_t *bgra, int tolerance, 
     using FourInts = int32_t __attribute__((vector_size(16)));
     constexpr FourInts kBits{1, 2, 4, 8};
     FourInts bits = ((FourInts(near) <= most) & kBits) | ((FourInts(nearThenOwn) <= most) & kBits << 4);
-    bits |= __builtin_shuffle(bits, FourInts{2, 3, 0, 1});
-    bits |= __builtin_shuffle(bits, FourInts{1, 0, 3, 2});
+    bits |= __builtin_shufflevector(bits, bits, 2, 3, 0, 1);
+    bits |= __builtin_shufflevector(bits, bits, 1, 0, 3, 2);
     return uint8_t(bits[0] & ((1 << m_count[entry]) - 1));
 }
 

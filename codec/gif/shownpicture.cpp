@@ -103,10 +103,12 @@ struct PaletteChange
 // colours; tolerances: each pixel's, at least the least; kept: the colours kept across a
 // palette change, written only where the palette changes.
 template <bool kSamePalette>
-WIDER_WHERE_ALLOWED void keepRow(const uint32_t *__restrict palette, const uint32_t *__restrict shownPalette,
-                                 PaletteChange change, uint8_t *__restrict out, const uint8_t *__restrict shown,
-                                 const uint8_t *__restrict bgra, const uint8_t *__restrict tolerances,
-                                 uint32_t *__restrict kept, int width)
+__attribute__((always_inline)) inline void keepPixels(const uint32_t *__restrict palette,
+                                                      const uint32_t *__restrict shownPalette, PaletteChange change,
+                                                      uint8_t *__restrict out, const uint8_t *__restrict shown,
+                                                      const uint8_t *__restrict bgra,
+                                                      const uint8_t *__restrict tolerances, uint32_t *__restrict kept,
+                                                      int width)
 {
     for (int x = 0; x < width; ++x) {
         uint32_t colour;
@@ -122,6 +124,20 @@ WIDER_WHERE_ALLOWED void keepRow(const uint32_t *__restrict palette, const uint3
             kept[x] = keep ? shownColour : keptColour;
         out[x] = keep ? uint8_t(kSamePalette ? shown[x] : change.keptNow) : out[x];
     }
+}
+
+// Built twice for the processor, which a template cannot be: the palette's case is taken
+// a row at a time.
+WIDER_WHERE_ALLOWED void keepRow(bool samePalette, const uint32_t *__restrict palette,
+                                 const uint32_t *__restrict shownPalette, PaletteChange change,
+                                 uint8_t *__restrict out, const uint8_t *__restrict shown,
+                                 const uint8_t *__restrict bgra, const uint8_t *__restrict tolerances,
+                                 uint32_t *__restrict kept, int width)
+{
+    if (samePalette)
+        keepPixels<true>(palette, shownPalette, change, out, shown, bgra, tolerances, kept, width);
+    else
+        keepPixels<false>(palette, shownPalette, change, out, shown, bgra, tolerances, kept, width);
 }
 
 // Rows of a square, those past the picture's bottom standing in for its last.
@@ -165,7 +181,7 @@ void markSpeckled(const AVFrame *pal8, const AVFrame *shown, int top, uint8_t *_
     const SquareRows was = squareRows(shown, top);
     const auto mark = [&](int square, int columns) {
         const int x = square * SourceColours::kBlock;
-        speckled[square] = !mixed(out, x, columns) & mixed(was, x, columns);
+        speckled[square] = uint8_t(!mixed(out, x, columns)) & uint8_t(mixed(was, x, columns));
     };
     const int whole = pal8->width / SourceColours::kBlock;
     for (int square = 0; square < whole; ++square)
@@ -466,10 +482,10 @@ void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours,
         const uint8_t *shown = follows ? m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0] : nullptr;
         uint8_t *bits = allowed + ptrdiff_t(y) * pal8->width;
         if (follows)
-            (m_samePalette ? keepRow<true> : keepRow<false>)(
-                paletteOf(pal8), shownPalette, change, out, shown, colours.colourAt(0, y), tolerances.data(),
-                noneKept.empty() ? m_keptColours.data() + size_t(y) * size_t(pal8->width) : noneKept.data(),
-                pal8->width);
+            keepRow(m_samePalette, paletteOf(pal8), shownPalette, change, out, shown, colours.colourAt(0, y),
+                    tolerances.data(),
+                    noneKept.empty() ? m_keptColours.data() + size_t(y) * size_t(pal8->width) : noneKept.data(),
+                    pal8->width);
         allowRow(*m_near, out, !follows ? nullptr : m_samePalette ? shown : keptAs.data(), colours.colourAt(0, y),
                  tolerances.data(), noisy.data(), bits, pal8->width);
     }
