@@ -22,6 +22,16 @@ bool deeperThan8Bits(const AVCodecParameters &parameters)
     return described && described->comp[0].depth > 8;
 }
 
+// -1 where the stream does not say its rate.
+double bitsPerPixelOf(const AVStream &stream)
+{
+    if (stream.codecpar->bit_rate <= 0 || stream.avg_frame_rate.num <= 0 || stream.avg_frame_rate.den <= 0)
+        return -1;
+    const double pixelsPerSecond =
+        double(stream.codecpar->width) * stream.codecpar->height * av_q2d(stream.avg_frame_rate);
+    return stream.codecpar->bit_rate / pixelsPerSecond;
+}
+
 } // namespace
 
 DecoderThreads stillDecoderThreads()
@@ -48,8 +58,10 @@ DecoderThreads stillDecoderThreads()
 // At full size, mapping and settling now take about twice the decode's time at a lower
 // rate too: eight threads instead of six only decoded further ahead into pictures that
 // waited, 15-40 MB of them on 8-bit movies for no time gained; five held 10-20 MB less
-// again but were a tenth slower on all but light content. Samples deeper than 8 bits
-// decode slower, and six made such movies' GIFs a tenth slower: they keep eight.
+// again but were a tenth slower on content of over a tenth of a bit a pixel. Content
+// under that, 10-bit HLG too, decodes on five in the same time, 20-55 MB less, and light
+// content on four, 35 MB less; four made the rest a fifteenth slower. Deeper samples
+// above it decode slower, and six made such movies' GIFs a tenth slower: they keep eight.
 DecoderThreads fileDecoderThreads(const std::string &format, bool changesRate, bool resizes)
 {
     if (format != "gif") {
@@ -58,25 +70,25 @@ DecoderThreads fileDecoderThreads(const std::string &format, bool changesRate, b
     }
     constexpr int kLowerRateThreads = 8;
     const int usual = changesRate && resizes ? kLowerRateThreads : 6;
+    if (changesRate && !resizes)
+        return {usual, 4, usual, 5, kLowerRateThreads};
     return {usual, changesRate ? usual : kLightThreads,
-            resizes ? std::max(usual, OrderedWorkers::defaultThreads(8)) : usual,
+            resizes ? std::max(usual, OrderedWorkers::defaultThreads(8)) : usual, 0,
             changesRate ? kLowerRateThreads : 0};
 }
 
 int decoderThreadsFor(const MediaSource &source, const DecoderThreads &threads)
 {
     constexpr double kLightBitsPerPixel = 0.05;
+    constexpr double kSparseBitsPerPixel = 0.1;
     constexpr double kHeavyBitsPerPixel = 1.0;
     const AVStream *stream = source.videoStream();
+    const double bitsPerPixel = stream ? bitsPerPixelOf(*stream) : -1;
+    if (bitsPerPixel >= 0 && bitsPerPixel < kLightBitsPerPixel)
+        return threads.light;
+    if (threads.sparse && bitsPerPixel >= 0 && bitsPerPixel < kSparseBitsPerPixel)
+        return threads.sparse;
     if (stream && threads.deep && deeperThan8Bits(*stream->codecpar))
         return threads.deep;
-    if (!stream || stream->codecpar->bit_rate <= 0 || stream->avg_frame_rate.num <= 0
-        || stream->avg_frame_rate.den <= 0)
-        return threads.usual;
-    const double pixelsPerSecond =
-        double(stream->codecpar->width) * stream->codecpar->height * av_q2d(stream->avg_frame_rate);
-    const double bitsPerPixel = stream->codecpar->bit_rate / pixelsPerSecond;
-    if (bitsPerPixel < kLightBitsPerPixel)
-        return threads.light;
     return bitsPerPixel > kHeavyBitsPerPixel ? threads.heavy : threads.usual;
 }

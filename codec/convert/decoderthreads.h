@@ -11,7 +11,8 @@ struct DecoderThreads
     int usual = 1;
     int light = 1; // for content coded in a few hundredths of a bit a pixel
     int heavy = 1; // for content coded in over a bit a pixel
-    int deep = 0;  // for samples of more than 8 bits, whatever the content; 0: as the content
+    int sparse = 0; // for content coded in under a tenth of a bit a pixel, whatever its depth; 0: as the content
+    int deep = 0;   // for samples of more than 8 bits, whatever the content; 0: as the content
 };
 
 // Still encoders are quick, so decoding sets the pace: it gets every core.
