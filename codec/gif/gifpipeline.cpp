@@ -86,6 +86,16 @@ const AVFrame *hungBefore(const AVFrame *picture)
     return picture->opaque_ref ? reinterpret_cast<const AVFrame *>(picture->opaque_ref->data) : nullptr;
 }
 
+// An encoded frame is written from its bytes, its time and its size alone: its pictures go
+// back to their pools instead of waiting for the frames before it to be written.
+void letPicturesGo(AVFrame *frame)
+{
+    for (AVBufferRef *&buffer : frame->buf)
+        av_buffer_unref(&buffer);
+    av_buffer_unref(&frame->opaque_ref);
+    std::fill(std::begin(frame->data), std::end(frame->data), nullptr);
+}
+
 } // namespace
 
 GifPipeline::GifPipeline(FramePass &pass, size_t pictureLimit) : m_pass(pass), m_pictureLimit(pictureLimit)
@@ -178,7 +188,10 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
     OrderedWorkers encoding(
         std::max(1, threads / 2),
         [&fileColours](int, OrderedWorkers::Item &item) {
-            return GifFrameEncoder::encode(item.frame, item.previous, item.bytes, fileColours.data());
+            const bool encoded = GifFrameEncoder::encode(item.frame, item.previous, item.bytes, fileColours.data());
+            av_frame_free(&item.previous);
+            letPicturesGo(item.frame);
+            return encoded;
         },
         write,
         true); // with the frame before each

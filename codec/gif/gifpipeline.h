@@ -22,7 +22,7 @@ public:
     // pictureLimit: bytes of pictures that may wait for their group's palette at once.
     GifPipeline(FramePass &pass, size_t pictureLimit);
 
-    // write gets each encoded frame in order, with its time.
+    // write gets each encoded frame in order, with its time and size; its pictures are let go.
     bool run(const OrderedWorkers::Deliver &write);
 
 private:
