@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -185,10 +186,16 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
     // depends only on its pixels and those of the frame before, so frames encode side by
     // side again. Mappers, encoders and the converting workers share the cores.
     std::array<uint32_t, 256> fileColours{};
+    // A frame and the one after it encode side by side, each holding the same picture, and
+    // whichever lets it go last hands it back to its pool. Their buffers count references in
+    // atomics the thread checker cannot see: letting go under one lock shows it that each
+    // encoder was done reading before the picture was taken again.
+    std::mutex lettingGo;
     OrderedWorkers encoding(
         std::max(1, threads / 2),
-        [&fileColours](int, OrderedWorkers::Item &item) {
+        [&](int, OrderedWorkers::Item &item) {
             const bool encoded = GifFrameEncoder::encode(item.frame, item.previous, item.bytes, fileColours.data());
+            std::lock_guard<std::mutex> lock(lettingGo);
             av_frame_free(&item.previous);
             letPicturesGo(item.frame);
             return encoded;
