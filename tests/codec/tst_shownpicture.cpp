@@ -126,16 +126,20 @@ private:
         return GifFrameEncoder::encode(frame, previous, packet, m_fileColours.data());
     }
 
-    // What the viewer shows once the source is settled and encoded after `previous`, which
-    // it then becomes; empty on failure.
-    QByteArray shownAfter(const AVFrame *source, Frame &previous, GifDecoder &decoder)
+    // What the viewer shows once the source is mapped by `mapper`, settled and encoded after
+    // `previous`, which it then becomes; empty on failure.
+    QByteArray shownAfter(const AVFrame *source, Frame &previous, GifDecoder &decoder, const PaletteMapper &mapper)
     {
-        Frame frame = settled(source);
+        Frame frame = settled(source, mapper);
         std::vector<uint8_t> packet;
         if (!frame || !encode(frame.get(), previous.get(), packet))
             return {};
         previous = std::move(frame);
         return decoder.shown(packet.data(), int(packet.size()));
+    }
+    QByteArray shownAfter(const AVFrame *source, Frame &previous, GifDecoder &decoder)
+    {
+        return shownAfter(source, previous, decoder, m_mapper);
     }
 
     // Levels the shown greys lie from the source's on average, over columns [left, right)
@@ -304,11 +308,8 @@ private slots:
         GifDecoder decoder;
         Frame previous;
         for (int i = 0; i < 40 && i * step + kSide <= kWidth; ++i) {
-            Frame frame = settled(sourceFrame(i, noise, step, random).get(), i < paletteChange ? m_mapper : m_coarseMapper);
-            QVERIFY(frame);
-            std::vector<uint8_t> packet;
-            QVERIFY(encode(frame.get(), previous.get(), packet));
-            const QByteArray shown = decoder.shown(packet.data(), int(packet.size()));
+            const QByteArray shown = shownAfter(sourceFrame(i, noise, step, random).get(), previous, decoder,
+                                                i < paletteChange ? m_mapper : m_coarseMapper);
             QCOMPARE(shown.size(), kWidth * kHeight * 4);
             // Left of the subject: background, only as noisy as the source.
             for (int y = 40; y < 40 + kSide; ++y)
@@ -316,7 +317,6 @@ private slots:
                     QVERIFY2(std::abs(greyAt(shown, x, y) - (60 + x / 4)) <= noise + 24,
                              qPrintable(QString("frame %1 at %2,%3: %4").arg(i).arg(x).arg(y).arg(greyAt(shown, x, y))));
             QVERIFY(std::abs(greyAt(shown, i * step + kSide / 2, 48) - 220) <= noise + 8);
-            previous = std::move(frame);
         }
     }
 
