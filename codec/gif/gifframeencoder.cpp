@@ -60,8 +60,8 @@ void putColour(std::vector<uint8_t> &out, uint32_t colour)
 
 void putHeader(std::vector<uint8_t> &out, const AVFrame *frame, int transparent)
 {
-    static const char signature[] = "GIF89a";
-    out.insert(out.end(), signature, signature + 6);
+    static constexpr std::array<uint8_t, 6> kSignature{'G', 'I', 'F', '8', '9', 'a'};
+    out.insert(out.end(), kSignature.begin(), kSignature.end());
     putLe16(out, frame->width);
     putLe16(out, frame->height);
     out.push_back(0xF7); // a global palette of 256 entries
