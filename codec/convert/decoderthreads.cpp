@@ -70,8 +70,12 @@ DecoderThreads fileDecoderThreads(const std::string &format, bool changesRate, b
     }
     constexpr int kLowerRateThreads = 8;
     const int usual = changesRate && resizes ? kLowerRateThreads : 6;
-    if (changesRate && !resizes)
-        return {usual, 4, usual, 5, kLowerRateThreads};
+    if (changesRate && !resizes) {
+        // At full size, as above: light content on four, sparse on five, deeper samples on eight.
+        constexpr int kFullSizeLightThreads = 4;
+        constexpr int kFullSizeSparseThreads = 5;
+        return {usual, kFullSizeLightThreads, usual, kFullSizeSparseThreads, kLowerRateThreads};
+    }
     return {usual, changesRate ? usual : kLightThreads,
             resizes ? std::max(usual, OrderedWorkers::defaultThreads(8)) : usual, 0,
             changesRate ? kLowerRateThreads : 0};
