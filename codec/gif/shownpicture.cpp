@@ -70,6 +70,14 @@ constexpr int kStillFrames = 7;
 // kMostFlatTolerance: a still texture under a moving subject (13 % of its squares) kept its
 // tolerance, and its size. A picture that changes over half its squares, as one flickering
 // as a whole, keeps its tolerance too.
+// The first picture has nothing before it to change from, but sensor noise bends the lumas
+// of a single picture too: it is clean while under a quarter of its squares bend beyond a
+// flat area's tolerance (9-13 % on the smooth gradients, the still background and the screen
+// at full size, 32-100 % on the phone-like, P3, HLG and camera movies at either size).
+// No pixel of a clean picture takes a near entry: even one as near as its own strays in the
+// other channels, and the first frame's strays stayed on the still parts for good. SSIM
+// went from 0.998396 to 0.998416 on the smooth gradients at 480 px for 6 % more bytes, from
+// 0.998553 to 0.998559 on the screen at full size for 11 %.
 constexpr int kUnevenChange = 2;
 constexpr int kMostFlatTolerance = 6;
 
@@ -413,9 +421,12 @@ size_t ShownPicture::markChurning(const SourceColours::View &colours, int top, i
 
 bool ShownPicture::isClean(const SourceColours::View &colours) const
 {
-    if (m_framesMeasured < 0)
-        return false; // nothing before the first frame to have changed from
     const size_t squares = m_change.size();
+    if (m_framesMeasured < 0) { // nothing before it to have changed from: its bends tell
+        const uint8_t *tolerances = colours.tolerances();
+        const auto flat = std::count(tolerances, tolerances + squares, uint8_t(SourceColours::kFlatTolerance));
+        return (squares - size_t(flat)) * 4 < squares;
+    }
     size_t uneven = 0;
     size_t changing = 0;
     for (size_t i = 0; i < squares; ++i) {
@@ -486,7 +497,10 @@ void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours,
                     tolerances.data(),
                     noneKept.empty() ? m_keptColours.data() + size_t(y) * size_t(pal8->width) : noneKept.data(),
                     pal8->width);
-        allowRow(*m_near, out, !follows ? nullptr : m_samePalette ? shown : keptAs.data(), colours.colourAt(0, y),
-                 tolerances.data(), noisy.data(), bits, pal8->width);
+        if (m_clean)
+            std::memset(bits, 0, size_t(pal8->width));
+        else
+            allowRow(*m_near, out, !follows ? nullptr : m_samePalette ? shown : keptAs.data(), colours.colourAt(0, y),
+                     tolerances.data(), noisy.data(), bits, pal8->width);
     }
 }

@@ -14,12 +14,11 @@ extern "C" {
 
 namespace {
 
-// The tolerance, in levels of the channel that strays most: this much on a flat area,
+// The tolerance, in levels of the channel that strays most: kFlatTolerance on a flat area,
 // growing with how far the lumas bend on average, to at most the ceiling. Set on the
 // bench's noisy and phone-like movies at 480 px: a level less on flat areas, or a bend
 // weighing half as much, made up to two fifths more bytes; more lost SSIM on slowly
 // moving gradients.
-constexpr int kFlatTolerance = 2;
 constexpr int kBendWeight = 12; // halves of a level per level of bend
 constexpr int kMostTolerance = 24;
 
@@ -48,7 +47,7 @@ void addBends(const uint8_t *above, const uint8_t *at, const uint8_t *below, int
 
 uint8_t toleranceFor(int bends, int count)
 {
-    const int tolerance = kFlatTolerance + bends * kBendWeight / (2 * std::max(1, count));
+    const int tolerance = SourceColours::kFlatTolerance + bends * kBendWeight / (2 * std::max(1, count));
     return uint8_t(std::min(tolerance, kMostTolerance));
 }
 

@@ -18,6 +18,7 @@ class SourceColours
 {
 public:
     static constexpr int kBlock = 4; // pixels a side of the squares that share a tolerance
+    static constexpr int kFlatTolerance = 2; // the least, of a square whose lumas hardly bend
 
     // Measures the tolerances of a BGRA picture and hangs it, with them, on the frame
     // mapped from it.

@@ -321,26 +321,36 @@ private slots:
     }
 
     // A wave of grey moving across a clean, flat picture bends enough to be given a tolerance
-    // meant for noise; there is none, so the viewer is shown it as it maps, not left behind.
+    // meant for noise; there is none, so the viewer is shown it as it maps, not left behind,
+    // nor, in the first frame, as near entries within the tolerance.
+    void cleanMovingGradientIsShownAsItMaps_data()
+    {
+        QTest::addColumn<int>("grain"); // levels of a fine texture the wave carries
+        QTest::newRow("smooth") << 0;
+        QTest::newRow("finely textured") << 3;
+    }
     void cleanMovingGradientIsShownAsItMaps()
     {
+        QFETCH(int, grain);
         constexpr int kWave = 16;
         constexpr int kTop = 40;
         GifDecoder decoder;
         Frame previous;
         for (int i = 0; i < 10; ++i) {
             Frame source = bgraFrame(kWidth, kHeight);
+            QRandomGenerator texture(3);
             const int left = 8 + 3 * i;
             for (int y = 0; y < kHeight; ++y)
                 for (int x = 0; x < kWidth; ++x) {
                     const bool inWave = x >= left && x < left + kWave && y >= kTop && y < kTop + kWave;
                     const double wave = inWave ? 12 * std::sin(2 * M_PI * (x - left) / kWave) : 0;
-                    setGrey(source.get(), x, y, 120 + int(std::lround(wave)));
+                    const int fine = inWave && grain ? int(texture.bounded(2 * grain + 1)) - grain : 0;
+                    setGrey(source.get(), x, y, 120 + int(std::lround(wave)) + fine);
                 }
             const QByteArray shown = shownAfter(source.get(), previous, decoder);
             QCOMPARE(shown.size(), kWidth * kHeight * 4);
             const double mean = meanApart(shown, source.get(), left, left + kWave, kTop, kTop + kWave);
-            QVERIFY2(i < 2 || mean < 0.5, qPrintable(QString("frame %1: %2 levels apart").arg(i).arg(mean)));
+            QVERIFY2(mean < 0.1, qPrintable(QString("frame %1: %2 levels apart").arg(i).arg(mean)));
         }
     }
 };
