@@ -17,9 +17,9 @@ bool succeeds(const Step &step) noexcept
 
 } // namespace
 
-OrderedWorkers::OrderedWorkers(int threads, Work work, Deliver deliver, bool withPrevious)
+OrderedWorkers::OrderedWorkers(int threads, Work work, Deliver deliver, bool withPrevious, Delivery delivery)
     : m_work(std::move(work)), m_deliver(std::move(deliver)), m_limit(static_cast<size_t>(std::max(1, threads) + 2)),
-      m_withPrevious(withPrevious)
+      m_withPrevious(withPrevious), m_delivery(delivery)
 {
     for (int i = 0; i < std::max(1, threads); ++i)
         m_threads.emplace_back(&OrderedWorkers::workerLoop, this, i);
@@ -65,23 +65,37 @@ void OrderedWorkers::workerLoop(int worker)
             m_failed = true;
         m_done.emplace(job.first, std::move(job.second));
         m_changed.notify_all();
+        if (m_delivery == Delivery::OnAnyThread)
+            deliverReady(lock);
     }
 }
 
 bool OrderedWorkers::deliverReady(std::unique_lock<std::mutex> &lock)
 {
+    // One thread delivers at a time; the others leave it what they finish.
+    if (m_delivering)
+        return !m_failed;
+    m_delivering = true;
     for (auto next = m_done.find(m_nextDeliver); next != m_done.end(); next = m_done.find(m_nextDeliver)) {
         Item item = std::move(next->second);
         m_done.erase(next);
-        ++m_nextDeliver;
         lock.unlock();
         const bool ok = !m_failed && succeeds([&] { return m_deliver(item); });
         release(item);
         lock.lock();
+        ++m_nextDeliver;
         if (!ok)
             m_failed = true;
+        if (m_delivery == Delivery::OnAnyThread) // for a submitting thread waiting on it
+            m_changed.notify_all();
     }
+    m_delivering = false;
     return !m_failed;
+}
+
+bool OrderedWorkers::deliveredBefore(uint64_t index) const
+{
+    return m_failed || m_nextDeliver >= index || (!m_delivering && m_done.count(m_nextDeliver));
 }
 
 bool OrderedWorkers::submit(const AVFrame *frame, AVRational timeBase)
@@ -97,7 +111,7 @@ bool OrderedWorkers::submit(const AVFrame *frame, AVRational timeBase)
     }
     std::unique_lock<std::mutex> lock(m_mutex);
     while (deliverReady(lock) && m_nextSubmit - m_nextDeliver >= m_limit)
-        m_changed.wait(lock, [&] { return m_failed || m_done.count(m_nextDeliver); });
+        m_changed.wait(lock, [&] { return deliveredBefore(m_nextSubmit - m_limit + 1); });
     if (m_failed) {
         release(item);
         return false;
@@ -121,6 +135,6 @@ bool OrderedWorkers::finish()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (deliverReady(lock) && m_nextDeliver < m_nextSubmit)
-        m_changed.wait(lock, [&] { return m_failed || m_done.count(m_nextDeliver); });
+        m_changed.wait(lock, [&] { return deliveredBefore(m_nextSubmit); });
     return !m_failed;
 }

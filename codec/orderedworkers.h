@@ -17,7 +17,8 @@ extern "C" {
 // Runs one step of a pipeline on several threads while results leave in the order the
 // frames came in. Each worker keeps its own state (a filter graph, an encoder), so a
 // step whose frames do not depend on each other scales with the cores. Results are
-// delivered on the thread that submits. A step that throws fails its frame.
+// delivered one at a time, on the thread that submits, or on any. A step that throws
+// fails its frame.
 class OrderedWorkers
 {
 public:
@@ -30,10 +31,15 @@ public:
     };
     using Work = std::function<bool(int worker, Item &item)>;
     using Deliver = std::function<bool(Item &item)>;
+    // Who delivers: the thread that submits, as it submits and finishes; or whichever
+    // thread finds the next result done, a worker too, so results go on leaving while the
+    // submitting thread waits on something else.
+    enum class Delivery { OnSubmitter, OnAnyThread };
 
     // withPrevious: each item also holds the frame submitted before it (none for the
     // first), for a step whose work depends on it.
-    OrderedWorkers(int threads, Work work, Deliver deliver, bool withPrevious = false);
+    OrderedWorkers(int threads, Work work, Deliver deliver, bool withPrevious = false,
+                   Delivery delivery = Delivery::OnSubmitter);
     ~OrderedWorkers();
     OrderedWorkers(const OrderedWorkers &) = delete;
     OrderedWorkers &operator=(const OrderedWorkers &) = delete;
@@ -52,6 +58,9 @@ public:
 private:
     void workerLoop(int worker);
     bool deliverReady(std::unique_lock<std::mutex> &lock);
+    // Whether every frame before the index-th is delivered, the next one waits for a
+    // thread to deliver it, or a frame failed.
+    bool deliveredBefore(uint64_t index) const;
     static void release(Item &item);
 
     Work m_work;
@@ -65,8 +74,10 @@ private:
     uint64_t m_nextDeliver = 0;
     size_t m_limit;
     const bool m_withPrevious;
+    const Delivery m_delivery;
     AVFrame *m_lastSubmitted = nullptr; // for the next item; only the submitting thread uses it
     // Also read outside the lock, to skip work once a frame has failed.
     std::atomic<bool> m_failed{false};
     bool m_stopping = false;
+    bool m_delivering = false; // a thread is delivering; the others leave it what they finish
 };

@@ -157,13 +157,16 @@ bool GifPipeline::prepare(PaletteGroups &groups, int threads)
             item.frame->opaque = asOpaque(place);
             return groups.count(place, item.frame);
         },
-        [&groups](OrderedWorkers::Item &item) { return groups.add(indexOf(item.frame), item.frame, item.timeBase); });
+        [&groups](OrderedWorkers::Item &item) {
+            return groups.add(indexOf(item.frame), item.frame, item.timeBase);
+        },
+        false, OrderedWorkers::Delivery::OnAnyThread);
     uint64_t next = 0;
     const FrameChains &chains = m_pass.chains();
     TemporalDenoise denoise(
         [&](AVFrame *frame, AVRational timeBase) {
             frame->opaque = asOpaque(next++);
-            return converting.submit(frame, timeBase);
+            return groups.admit() && converting.submit(frame, timeBase);
         },
         chains.resizes() ? chains.width() : 0, chains.resizes() ? chains.height() : 0);
     const bool passed = m_pass.runWorkers(0, [&denoise](AVFrame *frame, AVRational timeBase) {
@@ -179,12 +182,15 @@ bool GifPipeline::prepare(PaletteGroups &groups, int threads)
 
 bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWorkers::Deliver &write)
 {
-    // Each frame maps on its own, so workers map whole frames side by side. Each mapped
-    // frame then settles against the picture shown before it, one after the other as they
-    // are delivered, and becomes the next picture shown: settling takes a few milliseconds
-    // a frame, and a step of its own held three more frames' source colours. A GIF frame
-    // depends only on its pixels and those of the frame before, so frames encode side by
-    // side again. Mappers, encoders and the converting workers share the cores.
+    // Each frame maps on its own, so workers map whole frames side by side, a group's next
+    // to the last of the group before. Each mapped frame then settles against the picture
+    // shown before it, one after the other as they are delivered, and becomes the next
+    // picture shown: settling takes a few milliseconds a frame, and a step of its own held
+    // three more frames' source colours. Frames settle on the mapping workers, so the
+    // pictures they let go make room for the next group while this thread waits for it.
+    // A GIF frame depends only on its pixels and those of the frame before, so frames
+    // encode side by side again. Mappers, encoders and the converting workers share the
+    // cores.
     std::array<uint32_t, 256> fileColours{};
     // A frame and the one after it encode side by side, each holding the same picture, and
     // whichever lets it go last hands it back to its pool. Their buffers count references in
@@ -201,10 +207,13 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
             return encoded;
         },
         write,
-        true); // with the frame before each
+        true, // with the frame before each
+        OrderedWorkers::Delivery::OnAnyThread);
     ShownPicture shown;
-    // The mappers of the groups under way, oldest first; a frame carries its own.
+    // The mappers of the groups under way, oldest first; a frame carries its own. Frames
+    // settle on the mapping workers while the next group's mapper is added here.
     std::deque<std::shared_ptr<PaletteMapper>> mappers;
+    std::mutex mappersLock;
     std::vector<GifWorker> workers(static_cast<size_t>(std::max(1, threads / 2)));
     bool first = true;
     OrderedWorkers mapping(
@@ -220,8 +229,11 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
             return true;
         },
         [&](OrderedWorkers::Item &item) {
-            while (mappers.front().get() != item.frame->opaque)
-                mappers.pop_front();
+            {
+                std::lock_guard<std::mutex> lock(mappersLock);
+                while (mappers.front().get() != item.frame->opaque)
+                    mappers.pop_front();
+            }
             if (first)
                 std::memcpy(fileColours.data(), item.frame->data[1], sizeof(fileColours));
             first = false;
@@ -229,15 +241,19 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
             const bool settled = shown.settle(item.frame);
             groups.settled();
             return settled && encoding.submit(item.frame, item.timeBase);
-        });
+        },
+        false, OrderedWorkers::Delivery::OnAnyThread);
     FramePtr palette;
+    PaletteMapper *mapper = nullptr;
     PaletteGroups::Group group;
     while (groups.next(group)) {
         if (!palette || !samePalette(palette.get(), group.palette.get())) {
-            auto mapper = std::make_shared<PaletteMapper>();
-            if (!mapper->setPalette(group.palette.get()))
+            auto made = std::make_shared<PaletteMapper>();
+            if (!made->setPalette(group.palette.get()))
                 return false;
-            mappers.push_back(std::move(mapper));
+            mapper = made.get();
+            std::lock_guard<std::mutex> lock(mappersLock);
+            mappers.push_back(std::move(made));
             palette = std::move(group.palette);
         }
         // Each picture's noise is judged against the one before it in its group; the first's,
@@ -245,7 +261,7 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
         FramePtr previous;
         while (!group.pictures.empty()) {
             PaletteGroups::Picture picture = PaletteGroups::take(group);
-            picture.frame->opaque = mappers.back().get();
+            picture.frame->opaque = mapper;
             const AVFrame *before = previous       ? previous.get()
                                     : group.pictures.empty() ? nullptr
                                                              : group.pictures.front().frame.get();
@@ -254,10 +270,6 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
             av_buffer_unref(&picture.frame->opaque_ref); // the picture submitted holds it
             previous = std::move(picture.frame);
         }
-        // Frames are settled as they are delivered, here: the pictures they hold would
-        // keep the next group from filling.
-        if (!mapping.finish())
-            return false;
     }
     return mapping.finish() && encoding.finish();
 }

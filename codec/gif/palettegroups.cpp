@@ -67,8 +67,7 @@ bool PaletteGroups::add(uint64_t index, AVFrame *bgra, AVRational timeBase)
     if (!frames)
         return false;
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_abandoned || m_waiting < m_mostWaiting.load(); });
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_abandoned)
             return false;
         FramePtr picture(av_frame_alloc());
@@ -76,7 +75,6 @@ bool PaletteGroups::add(uint64_t index, AVFrame *bgra, AVRational timeBase)
             return false;
         av_frame_move_ref(picture.get(), bgra);
         m_filling.pictures.push_back({std::move(picture), timeBase});
-        ++m_waiting;
     }
     return (index + 1) % uint64_t(frames) != 0 || handOver(true);
 }
@@ -117,6 +115,16 @@ bool PaletteGroups::handOver(bool ok)
     }
     m_ready.push_back(std::move(group));
     m_changed.notify_all();
+    return !m_abandoned;
+}
+
+bool PaletteGroups::admit()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // Until the first picture is counted, the converting workers' own bound holds.
+    m_changed.wait(lock,
+                   [&] { return m_abandoned || !m_mostWaiting.load() || m_waiting < m_mostWaiting.load(); });
+    ++m_waiting;
     return !m_abandoned;
 }
 

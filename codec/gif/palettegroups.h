@@ -43,9 +43,11 @@ public:
     // Counts the colours of the index-th picture of the clip (from 0) into its group's.
     // Safe to call from several threads; each picture once, before add().
     bool count(uint64_t index, const AVFrame *bgra);
+    // A picture is on its way, from before it is converted until it is settled: waits while
+    // too many are. False once the clip is abandoned.
+    bool admit();
     // The index-th picture, in order: its reference is taken. A group's last picture makes
-    // its palette, to be taken next; waits while too many pictures wait. False once the
-    // clip is abandoned.
+    // its palette, to be taken next. False once the clip is abandoned.
     bool add(uint64_t index, AVFrame *bgra, AVRational timeBase);
     // The pictures are all in (ok) or the pass failed: next() ends after the last group.
     bool close(bool ok);
@@ -53,7 +55,7 @@ public:
     bool next(Group &group);
     // Takes a picture of the group next() gave.
     static Picture take(Group &group);
-    // A picture taken is settled and let go: a waiting add() may go on. Safe to call from
+    // A picture taken is settled and let go: a waiting admit() may go on. Safe to call from
     // any thread.
     void settled();
     // Whoever takes the groups gave up: add() fails from now on.
@@ -79,7 +81,7 @@ private:
     FramePtr m_current; // the last group's palette, which the next keeps where it serves
     ColourStatistics::CutFit m_lastCut;
     std::deque<Group> m_ready;
-    int m_waiting = 0; // pictures added and not yet settled
+    int m_waiting = 0; // pictures admitted and not yet settled
     bool m_closed = false;
     bool m_abandoned = false;
 };

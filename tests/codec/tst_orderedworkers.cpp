@@ -49,6 +49,35 @@ private slots:
         QCOMPARE(worked.load(), 1);
     }
 
+    // Results go on leaving, in order, while the thread that submitted the frames waits on
+    // something else: the GIF's mapping thread waits for the next group's palette, which
+    // waits for pictures that only frames delivered let go.
+    void deliveriesGoOnWhileTheSubmitterWaits()
+    {
+        std::atomic<int> delivered{0};
+        QList<int64_t> order;
+        OrderedWorkers workers(
+            2, [](int, OrderedWorkers::Item &) { return true; },
+            [&](OrderedWorkers::Item &item) {
+                order << item.frame->pts;
+                ++delivered;
+                return true;
+            },
+            false, OrderedWorkers::Delivery::OnAnyThread);
+        AVFrame *frame = av_frame_alloc();
+        frame->format = AV_PIX_FMT_GRAY8;
+        frame->width = frame->height = 2;
+        QCOMPARE(av_frame_get_buffer(frame, 0), 0);
+        for (int i = 0; i < 5; ++i) {
+            frame->pts = i;
+            QVERIFY(workers.submit(frame, {1, 1}));
+        }
+        av_frame_free(&frame);
+        QTRY_COMPARE(delivered.load(), 5);
+        QVERIFY(workers.finish());
+        QCOMPARE(order, QList<int64_t>({0, 1, 2, 3, 4}));
+    }
+
     // Steps split in parts from several threads at once share the threads kept for them:
     // each part runs once, and each call returns only after all of its own.
     void partsRunOnceFromCallersAtOnce()

@@ -1,6 +1,7 @@
 #include "gif/palettegroups.h"
 #include "testhome.h"
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -45,7 +46,7 @@ private slots:
     }
 
     // Groups come in order, each once its last picture is in, the last one short; and
-    // pictures are handed on in order while more are added than may wait at once.
+    // pictures are handed on in order while more come than may be under way at once.
     void groupsComeInOrder()
     {
         const FramePtr frame = grey(0);
@@ -63,34 +64,41 @@ private slots:
             }
         });
         bool added = true;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 7; ++i) {
             FramePtr picture = grey(10 * i);
-            added = added && groups.count(uint64_t(i), picture.get()) && groups.add(uint64_t(i), picture.get(), {1, 10});
+            added = added && groups.admit() && groups.count(uint64_t(i), picture.get())
+                    && groups.add(uint64_t(i), picture.get(), {1, 10});
         }
         QVERIFY(groups.close(added));
         taker.join();
         QVERIFY(added);
-        QCOMPARE(sizes, QList<int>({2, 2, 1}));
-        QCOMPARE(levels, QList<int>({0, 10, 20, 30, 40}));
+        QCOMPARE(sizes, QList<int>({2, 2, 2, 1}));
+        QCOMPARE(levels, QList<int>({0, 10, 20, 30, 40, 50, 60}));
     }
 
     // A group whose palette cannot be made (its colours were never counted) ends the
-    // groups for whoever takes them, rather than keeping it waiting, and the clip fails.
+    // groups for whoever takes them, rather than keeping it waiting, and the clip fails:
+    // the decode admits no more pictures either.
     void aFailedPaletteEndsTheGroups()
     {
         const FramePtr frame = grey(0);
         PaletteGroups groups(size_t(3) * size_t(frame->linesize[0] * frame->height)); // groups of two
         QList<int> sizes;
+        std::atomic<int> taken{0};
         std::thread taker([&] {
             PaletteGroups::Group group;
             while (groups.next(group)) {
                 sizes << int(group.pictures.size());
+                ++taken;
                 for (; !group.pictures.empty(); groups.settled())
                     PaletteGroups::take(group);
             }
         });
         for (int i = 0; i < 4; ++i) {
             FramePtr picture = grey(10 * i);
+            if (i == 2)
+                QTRY_COMPARE(taken.load(), 1);
+            QVERIFY(groups.admit());
             if (i < 2)
                 QVERIFY(groups.count(uint64_t(i), picture.get()));
             groups.add(uint64_t(i), picture.get(), {1, 10});
@@ -99,6 +107,7 @@ private slots:
         taker.join();
         QCOMPARE(sizes, QList<int>({2}));
         QVERIFY(!groups.completed());
+        QVERIFY(!groups.admit());
     }
 };
 
