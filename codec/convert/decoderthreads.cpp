@@ -62,6 +62,9 @@ DecoderThreads stillDecoderThreads()
 // under that, 10-bit HLG too, decodes on five in the same time, 20-55 MB less, and light
 // content on four, 35 MB less; four made the rest a fifteenth slower. Deeper samples
 // above it decode slower, and six made such movies' GIFs a tenth slower: they keep eight.
+// Resized, HEVC content of a tenth of a bit a pixel or more sets the pace once groups map
+// back to back: twelve threads instead of eight made its GIFs 10-20 % quicker (the 10 s
+// portrait 1.8 s to 1.45), for 15-35 MB more. H.264 and sparser HEVC gained nothing.
 DecoderThreads fileDecoderThreads(const std::string &format, bool changesRate, bool resizes)
 {
     if (format != "gif") {
@@ -69,16 +72,23 @@ DecoderThreads fileDecoderThreads(const std::string &format, bool changesRate, b
         return {usual, std::min(usual, kLightThreads), usual};
     }
     constexpr int kLowerRateThreads = 8;
-    const int usual = changesRate && resizes ? kLowerRateThreads : 6;
-    if (changesRate && !resizes) {
+    if (changesRate && resizes) {
+        // Resized at a lower rate, as above; HEVC content not sparse on twelve.
+        constexpr int kResizedHevcThreads = 12;
+        const int heavy = std::max(kLowerRateThreads, OrderedWorkers::defaultThreads(8));
+        return {kLowerRateThreads, kLowerRateThreads, heavy, kLowerRateThreads, kLowerRateThreads,
+                kResizedHevcThreads};
+    }
+    constexpr int kUsualThreads = 6;
+    if (changesRate) {
         // At full size, as above: light content on four, sparse on five, deeper samples on eight.
         constexpr int kFullSizeLightThreads = 4;
         constexpr int kFullSizeSparseThreads = 5;
-        return {usual, kFullSizeLightThreads, usual, kFullSizeSparseThreads, kLowerRateThreads};
+        return {kUsualThreads, kFullSizeLightThreads, kUsualThreads, kFullSizeSparseThreads,
+                kLowerRateThreads};
     }
-    return {usual, changesRate ? usual : kLightThreads,
-            resizes ? std::max(usual, OrderedWorkers::defaultThreads(8)) : usual, 0,
-            changesRate ? kLowerRateThreads : 0};
+    return {kUsualThreads, kLightThreads,
+            resizes ? std::max(kUsualThreads, OrderedWorkers::defaultThreads(8)) : kUsualThreads};
 }
 
 int decoderThreadsFor(const MediaSource &source, const DecoderThreads &threads)
@@ -92,6 +102,8 @@ int decoderThreadsFor(const MediaSource &source, const DecoderThreads &threads)
         return threads.light;
     if (threads.sparse && bitsPerPixel >= 0 && bitsPerPixel < kSparseBitsPerPixel)
         return threads.sparse;
+    if (threads.hevc && stream && stream->codecpar->codec_id == AV_CODEC_ID_HEVC)
+        return threads.hevc;
     if (stream && threads.deep && deeperThan8Bits(*stream->codecpar))
         return threads.deep;
     return bitsPerPixel > kHeavyBitsPerPixel ? threads.heavy : threads.usual;

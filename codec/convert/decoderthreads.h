@@ -13,6 +13,7 @@ struct DecoderThreads
     int heavy = 1; // for content coded in over a bit a pixel
     int sparse = 0; // for content coded in under a tenth of a bit a pixel, whatever its depth; 0: as the content
     int deep = 0;   // for samples of more than 8 bits, whatever the content; 0: as the content
+    int hevc = 0;   // for HEVC content not sparse, whatever its depth; 0: as the content
 };
 
 // Still encoders are quick, so decoding sets the pace: it gets every core.
