@@ -77,6 +77,9 @@ constexpr double kColourCpuTarget = 1.05;
 // How far one of our frames may score below the command line's same frame.
 constexpr double kFramePsnrMargin = 1.0;
 constexpr double kFrameSsimMargin = 0.01;
+// Given as `--needed-decode-alone MOVIE RATE`, the bench only decodes what a job at RATE
+// needs, in a process of its own.
+constexpr const char *kNeededDecodeAlone = "--needed-decode-alone";
 
 struct Spread
 {
@@ -251,7 +254,12 @@ Outcome measureJob(int pairs, const Movie &movie, const Job &job, const std::str
         work[kTwin] = [&] { return runOurs(job, movie, movie.twin, twinOutput); };
     work[kPlainDecode] = [&] { return decodeAll(movie); };
     if (job.rate)
-        work[kNeededDecode] = [&] { return runInChild([&] { return decodeNeeded(movie.path, job.rate).ok; }); };
+        work[kNeededDecode] = [&] {
+            // In a process of its own, as the command line's jobs: a forked child keeps the
+            // allocator settings our library made for the bench, under which the decoder's
+            // threads took 1.8 times as long.
+            return runCommand({"/proc/self/exe", kNeededDecodeAlone, movie.path, std::to_string(job.rate)});
+        };
     Runs runs;
     if (job.yardstick == Yardstick::CommandLine) {
         work[kTheirs] = theirs;
@@ -550,6 +558,8 @@ void printUsage(FILE *to, const char *program)
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::string(argv[1]) == kNeededDecodeAlone)
+        return decodeNeeded(argv[2], std::atoi(argv[3])).ok ? 0 : 1;
     const Options options = parse(argc, argv);
     if (options.help || options.misused) {
         printUsage(options.help ? stdout : stderr, argv[0]);
