@@ -26,6 +26,16 @@ constexpr size_t kScanned = 512; // counters looked over at once for any count
 constexpr double kWorthChanging = 1.0;
 constexpr double kLeastWorthChanging = 4.0;
 constexpr int kSamples = 8192; // colours the two palettes are weighed on
+// Whatever the error overall, a palette is changed for one that brings near the colours it
+// leaves far: at least kLeastFar samples more than kFarLevels from every entry, of which the
+// new one leaves at most one in kFarShare. Something that comes into view in colours the clip
+// had not shown before is drawn plainly wrong otherwise: on the bench's HLG, P3 and
+// phone-like movies, a bar that grows from their tenth frame had its edges drawn over 40
+// levels off by the first frames' palette, which took 0.7 dB PSNR off the HLG movie's
+// middle frame.
+constexpr int kFarLevels = 40;
+constexpr int kLeastFar = 4;
+constexpr int kFarShare = 4;
 // A group keeps its palette without a cut of its own while the palette serves it within
 // this share of the last cut's error, and the group spreads at least this share of the
 // last cut's: the new cut would then come out close to the last. A 30 s noisy still at
@@ -460,9 +470,15 @@ int squaredToNearest(uint32_t colour, const std::vector<uint32_t> &entries)
     return nearest;
 }
 
-// The squared error of colours drawn evenly over the pixels counted, each taken to the
-// nearest of the entries.
-double sampledError(const std::vector<Ref> &refs, const std::vector<uint32_t> &entries)
+// How well some entries serve colours drawn evenly over the pixels counted, each taken to
+// the nearest of them.
+struct SampledFit
+{
+    double error = 0; // squared
+    int far = 0;      // colours drawn more than kFarLevels from every entry
+};
+
+SampledFit sampledFit(const std::vector<Ref> &refs, const std::vector<uint32_t> &entries)
 {
     double pixels = 0;
     for (const Ref &ref : refs)
@@ -470,13 +486,16 @@ double sampledError(const std::vector<Ref> &refs, const std::vector<uint32_t> &e
     const double step = pixels / kSamples;
     double next = step / 2;
     double passed = 0;
-    double error = 0;
+    SampledFit fit;
     for (const Ref &ref : refs) {
         passed += double(ref.count);
-        for (; next < passed; next += step)
-            error += squaredToNearest(ref.colour, entries);
+        for (; next < passed; next += step) {
+            const int squared = squaredToNearest(ref.colour, entries);
+            fit.error += squared;
+            fit.far += squared > kFarLevels * kFarLevels;
+        }
     }
-    return error;
+    return fit;
 }
 
 // Whether a palette whose error is currentError serves the colours about as well as one
@@ -486,6 +505,11 @@ double sampledError(const std::vector<Ref> &refs, const std::vector<uint32_t> &e
 bool servesAsWell(double currentError, double madeError)
 {
     return currentError - madeError <= std::max(kWorthChanging * madeError, kLeastWorthChanging * kSamples);
+}
+
+bool bringsFarColoursNear(const SampledFit &current, const SampledFit &made)
+{
+    return current.far >= kLeastFar && made.far * kFarShare <= current.far;
 }
 
 // Whether the current palette, of error currentError, is kept without a cut: it serves as
@@ -589,8 +613,8 @@ bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current, Cut
     const Totals totals = totalOf((*whole.slices)[0]);
     const double spread = totals.spread() / totals.weight;
     const std::vector<uint32_t> currentEntries = current ? opaqueEntries(current) : std::vector<uint32_t>();
-    const double currentError = currentEntries.empty() ? INFINITY : sampledError(refs, currentEntries);
-    if (keptUncut(currentError, spread, lastCut))
+    const SampledFit currentFit = currentEntries.empty() ? SampledFit{INFINITY} : sampledFit(refs, currentEntries);
+    if (keptUncut(currentFit.error, spread, lastCut))
         return keep(palette, current);
     std::vector<Box> boxes;
     boxes.reserve(kMostBoxes);
@@ -603,10 +627,10 @@ bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current, Cut
     std::vector<uint32_t> made;
     for (const Box &box : boxes)
         made.push_back(box.colour);
-    const double madeError = sampledError(refs, made);
+    const SampledFit madeFit = sampledFit(refs, made);
     if (lastCut)
-        *lastCut = {madeError / kSamples, spread};
-    if (servesAsWell(currentError, madeError))
+        *lastCut = {madeFit.error / kSamples, spread};
+    if (servesAsWell(currentFit.error, madeFit.error) && !bringsFarColoursNear(currentFit, madeFit))
         return keep(palette, current);
 
     av_frame_unref(palette);

@@ -205,6 +205,26 @@ private slots:
         av_frame_free(&narrow);
     }
 
+    // A bar in a colour far from every entry comes into view over a picture the palette
+    // before still serves about as well overall: the group gets a palette that holds it.
+    void aColourComingIntoViewGetsAnEntry()
+    {
+        const auto surface = [](int x, int y) { return uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t((x + y) / 2); };
+        const uint32_t bar = 0xFF00FF;
+        const auto withBar = [&](int x, int y) { return y == 0 && x < 200 ? bar : surface(x, y); };
+        ColourStatistics statistics;
+        ColourStatistics::CutFit lastCut;
+        AVFrame *before = av_frame_alloc();
+        AVFrame *after = av_frame_alloc();
+        QVERIFY(statistics.add(Frame(256, 256, surface).frame) && statistics.makePalette(before, nullptr, &lastCut));
+        QVERIFY(statistics.add(Frame(256, 256, withBar).frame) && statistics.makePalette(after, before, &lastCut));
+        int transparent = 0;
+        const int apart = nearestDistance(opaqueColours(after, &transparent), bar);
+        QVERIFY2(apart <= 4 * 4, qPrintable(QString::number(std::sqrt(apart))));
+        av_frame_free(&before);
+        av_frame_free(&after);
+    }
+
     void countingFromSeveralThreadsGivesTheSamePalette()
     {
         std::vector<std::unique_ptr<Frame>> frames;
