@@ -214,6 +214,7 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
     // settle on the mapping workers while the next group's mapper is added here.
     std::deque<std::shared_ptr<PaletteMapper>> mappers;
     std::mutex mappersLock;
+    const auto mappedPictures = std::make_shared<PicturePool>();
     std::vector<GifWorker> workers(static_cast<size_t>(std::max(1, threads / 2)));
     bool first = true;
     OrderedWorkers mapping(
@@ -248,7 +249,7 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
     PaletteGroups::Group group;
     while (groups.next(group)) {
         if (!palette || !samePalette(palette.get(), group.palette.get())) {
-            auto made = std::make_shared<PaletteMapper>();
+            auto made = std::make_shared<PaletteMapper>(mappedPictures);
             if (!made->setPalette(group.palette.get()))
                 return false;
             mapper = made.get();

@@ -409,7 +409,7 @@ bool PaletteMapper::takePicture(int width, int height, AVFrame *pal8) const
 {
     const int rowBytes = FFALIGN(width, 64);
     const size_t pixels = static_cast<size_t>(rowBytes) * static_cast<size_t>(height);
-    pal8->buf[0] = m_pictures.take(pixels + 256 * 4);
+    pal8->buf[0] = m_pictures->take(pixels + 256 * 4);
     if (!pal8->buf[0])
         return false;
     pal8->format = AV_PIX_FMT_PAL8;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "gif/hugepagearray.h"
@@ -29,6 +30,11 @@ class PaletteMapper
 
 public:
     static constexpr int kSquare = 4; // pixels a side of the squares whose noise is judged
+    PaletteMapper() = default;
+    // Maps into pictures from `pictures`, which the mappers of one clip share: a mapper for
+    // each palette with pictures of its own held 17 MB more at full size, once a palette
+    // changed.
+    explicit PaletteMapper(std::shared_ptr<PicturePool> pictures) : m_pictures(std::move(pictures)) {}
     // palette: the 16x16 BGRA picture that palettegen makes.
     bool setPalette(const AVFrame *palette);
     // A pixel's blue, green and red, then a lane that stays zero; wide enough for a colour
@@ -118,5 +124,5 @@ private:
     // one there is only searched each time. Threads filling it in race only to write the
     // same value.
     std::unique_ptr<HugePageArray<std::atomic<uint8_t>>> m_answers;
-    mutable PicturePool m_pictures;
+    std::shared_ptr<PicturePool> m_pictures = std::make_shared<PicturePool>();
 };
