@@ -125,6 +125,39 @@ bool within(Lanes lanes, int16_t most)
     return (bits & 0xFFFF'FFFF'FFFF) == 0;
 }
 
+// Two pixels' lanes side by side.
+using PixelPair = int16_t __attribute__((vector_size(16)));
+
+PixelPair pairOf(Lanes pixel)
+{
+    return __builtin_shufflevector(pixel, pixel, 0, 1, 2, 3, 0, 1, 2, 3);
+}
+
+Lanes pixelOf(const PixelPair &pair, int which)
+{
+    Lanes pixel;
+    std::memcpy(&pixel, reinterpret_cast<const Lanes *>(&pair) + which, sizeof(pixel));
+    return pixel;
+}
+
+// Two pixels lying `first` and `second` eighths from `upright` toward `side`, both in 64ths,
+// rounded, their lane 3 zero.
+PixelPair blendPair(Lanes upright, Lanes side, int16_t first, int16_t second)
+{
+    const PixelPair across{first, first, first, first, second, second, second, second};
+    const PixelPair blended = (pairOf(upright) * (8 - across) + pairOf(side) * across + int16_t(32)) >> 6;
+    return blended & PixelPair{-1, -1, -1, 0, -1, -1, -1, 0};
+}
+
+// Whether within(), of both pixels.
+bool pairWithin(const PixelPair &lanes, int16_t most)
+{
+    const PixelPair beyond = (lanes > most) | (lanes < int16_t(-most));
+    uint64_t halves[2];
+    std::memcpy(halves, &beyond, sizeof(halves));
+    return (halves[0] | halves[1]) == 0;
+}
+
 // The lanes of a row of BGRA pixels, four pixels at a time: pixel by pixel, they took a
 // twentieth of a full-size GIF's CPU time.
 WIDER_WHERE_ALLOWED
@@ -711,10 +744,20 @@ void PaletteMapper::smoothNoise(Picture &picture, const uint8_t *bgra, uint8_t *
         const Lanes upright = own * int16_t(8 - down) + near[0] * down;
         const Lanes sides[2] = {near[1] * int16_t(8 - down) + near[2] * down,
                                 near[3] * int16_t(8 - down) + near[4] * down};
+        // The square's row of pixels, two at a time: where all lie within the slack of the entry
+        // on the left, they keep it, as they would one by one.
+        const PixelPair pairs[2] = {blendPair(upright, sides[0], eighthsOff(0), eighthsOff(1)),
+                                    blendPair(upright, sides[1], eighthsOff(2), eighthsOff(3))};
+        if (left >= 0) {
+            const PixelPair entry = pairOf(m_paletteLanes[size_t(left)]);
+            if (pairWithin(pairs[0] - entry, kRunSlack) && pairWithin(pairs[1] - entry, kRunSlack)) {
+                std::fill_n(above.begin() + sx * kSquare, kSquare, left);
+                std::fill_n(entries + sx * kSquare, kSquare, uint8_t(left));
+                continue;
+            }
+        }
         for (int k = 0; k < kSquare; ++k) {
-            const int16_t across = eighthsOff(k);
-            Lanes pixel = (upright * int16_t(8 - across) + sides[k >= kSquare / 2] * across + int16_t(32)) >> 6;
-            pixel[3] = 0;
+            const Lanes pixel = pixelOf(pairs[k / 2], k % 2);
             // Within the slack of the entry on the left, the nearest need not be looked up.
             const int fromLeft = left >= 0 ? widest(pixel - m_paletteLanes[size_t(left)]) : INT_MAX;
             int &up = above[size_t(sx * kSquare + k)];
