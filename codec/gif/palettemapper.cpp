@@ -510,7 +510,8 @@ void PaletteMapper::smoothRows(Picture &picture, const AVFrame *bgra, int first,
 {
     for (int y = 0; y < bgra->height; ++y) {
         const int at = first + y;
-        smoothNoise(picture, bgra->data[0] + ptrdiff_t(y) * bgra->linesize[0],
+        const uint8_t *row = bgra->data[0] + ptrdiff_t(y) * bgra->linesize[0];
+        smoothNoise(picture, row, y + 1 < bgra->height ? row + bgra->linesize[0] : row,
                     picture.pal8->data[0] + ptrdiff_t(at) * picture.pal8->linesize[0], at);
         smoothed.add();
     }
@@ -690,7 +691,8 @@ size_t PaletteMapper::judgeSquares(const AVFrame *bgra, const AVFrame *before, s
 // which spreads no error. Runs that each took their nearest where they began left the noisy
 // bars' rows all different: with the entry above, the first frame at 480 px became 13 %
 // smaller at a higher SSIM.
-void PaletteMapper::smoothNoise(Picture &picture, const uint8_t *bgra, uint8_t *entries, int y) const
+void PaletteMapper::smoothNoise(Picture &picture, const uint8_t *bgra, const uint8_t *below, uint8_t *entries,
+                                int y) const
 {
     const std::vector<Lanes> &squares = picture.squares;
     const int wide = picture.squaresWide;
@@ -717,6 +719,10 @@ void PaletteMapper::smoothNoise(Picture &picture, const uint8_t *bgra, uint8_t *
     const int16_t down = eighthsOff(y);
     int left = -1; // the entry of the pixel on the left, where it is smoothed
     for (int sx = 0; sx < wide; ++sx) {
+        // The squares beside noisy ones read their pixels here first, a few at a time, and
+        // missed the cache: the next row's are fetched while this one is smoothed.
+        if (sx % (64 / (4 * kSquare)) == 0)
+            __builtin_prefetch(below + 4 * sx * kSquare);
         const Lanes &own = grid.at(sx, sy);
         if (own[3] != 1) {
             left = -1;

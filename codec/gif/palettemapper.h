@@ -101,7 +101,8 @@ private:
     static size_t judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide,
                                int from, int to, bool sampledBands);
     // Rows smoothed write the entries of their smoothed pixels in their place in pal8.
-    void smoothNoise(Picture &picture, const uint8_t *bgra, uint8_t *entries, int y) const;
+    // below: the next row's BGRA pixels, or this row's at the last.
+    void smoothNoise(Picture &picture, const uint8_t *bgra, const uint8_t *below, uint8_t *entries, int y) const;
     // Whether the square's pixels took entries.
     bool snapToNoisy(const NoisyColours &noisy, const uint8_t *bgra, uint8_t *entries, int *above) const;
     struct RowsSmoothed;
