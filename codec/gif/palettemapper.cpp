@@ -282,15 +282,205 @@ struct SquareGrid
     }
 };
 
-// Runs visit(sx, sy) on every square with neighbours all round, in parts side by side.
-template <typename Visit>
-void eachInnerSquare(const SquareGrid &grid, const Visit &visit)
+// Four squares side by side, a lane a channel and lane 3 each one's mark: the passes over
+// the squares take four at a time, as one at a time they took a twentieth of a phone-like
+// movie's CPU time.
+using FourSquares = int16_t __attribute__((vector_size(32)));
+constexpr int kFour = 4;
+constexpr FourSquares kColourLanes{-1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0};
+
+void loadFour(const Lanes *squares, FourSquares &four)
 {
-    inParts(grid.high, [&](int from, int to) {
-        for (int sy = std::max(from, 1); sy < std::min(to, grid.high - 1); ++sy)
-            for (int sx = 1; sx + 1 < grid.wide; ++sx)
-                visit(sx, sy);
+    std::memcpy(&four, squares, sizeof(four));
+}
+
+// Each square's lanes become -1 where all of its lanes are, else 0.
+void allOfEach(FourSquares &lanes)
+{
+    lanes &= __builtin_shufflevector(lanes, lanes, 1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12);
+    lanes &= __builtin_shufflevector(lanes, lanes, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+}
+
+// Each square's lanes become -1 where any of its lanes is, else 0.
+void anyOfEach(FourSquares &lanes)
+{
+    lanes |= __builtin_shufflevector(lanes, lanes, 1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12);
+    lanes |= __builtin_shufflevector(lanes, lanes, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+}
+
+// -1 in the lanes of `apart` further than `most` from zero, else 0. Told by the signs, as
+// without AVX2 comparisons of such wide vectors were made lane by lane; the lanes hold
+// differences of a few hundred at most.
+void markBeyond(const FourSquares &apart, int16_t most, FourSquares &beyond)
+{
+    beyond = ((most - apart) | (apart + most)) >> 15;
+}
+
+// -1 in the lanes of `squares` that are zero, else 0; as markBeyond, from the signs: no lane
+// of a square is negative.
+void markZero(const FourSquares &squares, FourSquares &zero)
+{
+    zero = (squares - int16_t(1)) >> 15;
+}
+
+// Whether any lane is set.
+bool anySet(const FourSquares &lanes)
+{
+    uint64_t words[4];
+    std::memcpy(words, &lanes, sizeof(words));
+    return (words[0] | words[1] | words[2] | words[3]) != 0;
+}
+
+// -1 in every lane of the squares whose mark is set, else 0.
+void markedOf(const FourSquares &squares, FourSquares &marked)
+{
+    FourSquares unmarked;
+    markZero(squares, unmarked);
+    marked = ~__builtin_shufflevector(unmarked, unmarked, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+}
+
+// -1 across each square where `other` is noisy and like `own`, as SquareGrid::likeOr takes it.
+void markLike(const FourSquares &own, const FourSquares &other, FourSquares &like)
+{
+    FourSquares beyond, unmarked;
+    markBeyond(other - own, kLikeNeighbour, beyond);
+    markZero(other, unmarked);
+    like = (~beyond & kColourLanes) | (~unmarked & ~kColourLanes);
+    allOfEach(like);
+}
+
+// Where the rows above, at and below the four squares from (x, sy) start, each from the
+// square on their left, six squares long: in the grid, or else in `window`, a copy with
+// zeros beyond the grid, like no noisy square.
+using Around = std::array<const Lanes *, 3>;
+using Window = std::array<std::array<Lanes, kFour + 2>, 3>;
+inline Around squaresAround(const SquareGrid &grid, int x, int sy, Window &window)
+{
+    if (sy > 0 && sy + 1 < grid.high && x > 0 && x + kFour < grid.wide)
+        return {&grid.at(x - 1, sy - 1), &grid.at(x - 1, sy), &grid.at(x - 1, sy + 1)};
+    for (int dy = 0; dy < 3; ++dy)
+        for (int dx = 0; dx < kFour + 2; ++dx) {
+            const int ax = x - 1 + dx, ay = sy - 1 + dy;
+            window[size_t(dy)][size_t(dx)] = grid.contains(ax, ay) ? grid.at(ax, ay) : Lanes{};
+        }
+    return {window[0].data(), window[1].data(), window[2].data()};
+}
+
+// Writes the four squares made from x on into their places in `into`, those before `end`.
+void putFour(const FourSquares &made, Lanes *into, int x, int end)
+{
+    std::memcpy(into + x, &made, sizeof(Lanes) * size_t(std::min(kFour, end - x)));
+}
+
+// Makes `into` from the squares of `from` a row at a time, in parts side by side:
+// row(grid, sy, the row's place in into).
+void eachRowOfSquares(const std::vector<Lanes> &from, std::vector<Lanes> &into, int wide,
+                      void (*row)(const SquareGrid &, int, Lanes *))
+{
+    into.resize(from.size());
+    const SquareGrid grid(from, wide);
+    inParts(grid.high, [&](int top, int bottom) {
+        for (int sy = top; sy < bottom; ++sy)
+            row(grid, sy, into.data() + squareIndex(0, sy, wide));
     });
+}
+
+// See PaletteMapper::fillHoles.
+WIDER_WHERE_ALLOWED
+void fillHolesInRow(const SquareGrid &grid, int sy, Lanes *into)
+{
+    std::copy_n(&grid.at(0, sy), grid.wide, into);
+    if (sy == 0 || sy + 1 >= grid.high)
+        return;
+    Window window;
+    for (int x = 1; x + 1 < grid.wide; x += kFour) {
+        const Around around = squaresAround(grid, x, sy, window);
+        FourSquares filled, unmarked, likeAround{};
+        loadFour(around[1] + 1, filled);
+        markZero(filled, unmarked);
+        unmarked &= ~kColourLanes;
+        if (!anySet(unmarked))
+            continue;
+        for (size_t dy = 0; dy < 3; ++dy)
+            for (int dx = 0; dx < 3; ++dx)
+                if (dx != 1 || dy != 1) {
+                    FourSquares other, like;
+                    loadFour(around[dy] + dx, other);
+                    markLike(filled, other, like);
+                    likeAround -= like;
+                }
+        const FourSquares fewer = (likeAround - int16_t(kLikeAround)) >> 15; // than kLikeAround
+        filled |= unmarked & ~fewer & int16_t(1);
+        putFour(filled, into, x, grid.wide - 1);
+    }
+}
+
+// See PaletteMapper::smoothSquares.
+WIDER_WHERE_ALLOWED
+void smoothSquaresInRow(const SquareGrid &grid, int sy, Lanes *into)
+{
+    Window window;
+    for (int x = 0; x < grid.wide; x += kFour) {
+        const Around around = squaresAround(grid, x, sy, window);
+        FourSquares own, noisy;
+        loadFour(around[1] + 1, own);
+        markedOf(own, noisy);
+        if (!anySet(noisy)) {
+            putFour(own, into, x, grid.wide);
+            continue;
+        }
+        FourSquares sum = own * int16_t(4);
+        for (size_t dy = 0; dy < 3; ++dy)
+            for (int dx = 0; dx < 3; ++dx)
+                if (dx != 1 || dy != 1) {
+                    FourSquares other, like;
+                    loadFour(around[dy] + dx, other);
+                    markLike(own, other, like);
+                    const int16_t weight = int16_t((2 - std::abs(dx - 1)) * (2 - std::abs(int(dy) - 1)));
+                    sum += ((other & like) | (own & ~like)) * weight;
+                }
+        // No sum is negative: shifted, it is divided.
+        FourSquares smooth = ((sum + int16_t(8)) >> 4 & kColourLanes) | (~kColourLanes & int16_t(1));
+        smooth = (smooth & noisy) | (own & ~noisy);
+        putFour(smooth, into, x, grid.wide);
+    }
+}
+
+// -1 across each square where the squares `before` and `after` it are both noisy and more
+// than kSlope apart in a channel.
+void markSteep(const Lanes *beforeAt, const Lanes *afterAt, FourSquares &steep)
+{
+    FourSquares before, after, beforeMarked, afterMarked;
+    loadFour(beforeAt, before);
+    loadFour(afterAt, after);
+    markBeyond(after - before, kSlope, steep);
+    steep &= kColourLanes;
+    anyOfEach(steep);
+    markedOf(before, beforeMarked);
+    markedOf(after, afterMarked);
+    steep &= beforeMarked & afterMarked;
+}
+
+// See PaletteMapper::markSlopes.
+WIDER_WHERE_ALLOWED
+void markSlopesInRow(const SquareGrid &grid, int sy, Lanes *into)
+{
+    std::copy_n(&grid.at(0, sy), grid.wide, into);
+    if (sy == 0 || sy + 1 >= grid.high)
+        return;
+    Window window;
+    for (int x = 1; x + 1 < grid.wide; x += kFour) {
+        const Around around = squaresAround(grid, x, sy, window);
+        FourSquares marked, across, upDown;
+        loadFour(around[1] + 1, marked);
+        markSteep(around[1], around[1] + 2, across);
+        markSteep(around[0] + 1, around[2] + 1, upDown);
+        FourSquares unmarked;
+        markZero(marked, unmarked);
+        const FourSquares onSlope = ~unmarked & ~kColourLanes & (across | upDown);
+        marked = (marked & ~onSlope) | (onSlope & kOnSlope);
+        putFour(marked, into, x, grid.wide - 1);
+    }
 }
 
 // The colours of the noisy squares above, below and either side of the square at (x, y).
@@ -600,65 +790,23 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
 // `judged` holds the squares before, `squares` takes them.
 void PaletteMapper::markSlopes(std::vector<Lanes> &squares, const std::vector<Lanes> &judged, int wide)
 {
-    squares = judged;
-    const SquareGrid grid(judged, wide);
-    eachInnerSquare(grid, [&](int sx, int sy) {
-        const auto slope = [&](int dx, int dy) {
-            const Lanes &before = grid.at(sx - dx, sy - dy);
-            const Lanes &after = grid.at(sx + dx, sy + dy);
-            return before[3] && after[3] ? widest(after - before) : 0;
-        };
-        if (grid.at(sx, sy)[3] && std::max(slope(1, 0), slope(0, 1)) > kSlope)
-            squares[squareIndex(sx, sy, wide)][3] = kOnSlope;
-    });
+    eachRowOfSquares(judged, squares, wide, markSlopesInRow);
 }
 
 // Each noisy square takes the mean of its like neighbours', 1-2-1 each way, from `from` into
 // `into`, which takes the other squares as they are.
 void PaletteMapper::smoothSquares(const std::vector<Lanes> &from, std::vector<Lanes> &into, int wide)
 {
-    into.resize(from.size());
-    const SquareGrid grid(from, wide);
-    inParts(grid.high, [&](int top, int bottom) {
-        for (int sy = top; sy < bottom; ++sy)
-            for (int sx = 0; sx < wide; ++sx) {
-                const Lanes &own = grid.at(sx, sy);
-                Lanes &smooth = into[squareIndex(sx, sy, wide)];
-                if (!own[3]) {
-                    smooth = own;
-                    continue;
-                }
-                Lanes sum = own * int16_t(4);
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                        if (dx || dy)
-                            sum += grid.likeOr(own, sx + dx, sy + dy)
-                                   * int16_t((2 - std::abs(dx)) * (2 - std::abs(dy)));
-                smooth = (sum + int16_t(8)) / int16_t(16);
-                smooth[3] = 1;
-            }
-    });
+    eachRowOfSquares(from, into, wide, smoothSquaresInRow);
 }
 
 // A square among noisy ones like it is taken for one of them: its noise strayed a little
 // more than its change by chance, and left alone it broke their runs with dither, and sent
 // its noise again in each frame.
-void PaletteMapper::fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide)
+void PaletteMapper::fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &filled, int wide)
 {
-    judged = squares;
-    const SquareGrid grid(judged, wide);
-    eachInnerSquare(grid, [&](int sx, int sy) {
-        const Lanes &own = grid.at(sx, sy);
-        if (own[3])
-            return;
-        int like = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const Lanes &other = grid.at(sx + dx, sy + dy);
-                like += (dx || dy) && other[3] && within(other - own, kLikeNeighbour);
-            }
-        squares[squareIndex(sx, sy, wide)][3] |= int16_t(like >= kLikeAround);
-    });
+    eachRowOfSquares(squares, filled, wide, fillHolesInRow);
+    squares.swap(filled);
 }
 
 // The squares in the bands of them from `from` to `to` that are every kSampledBands-th

@@ -96,8 +96,8 @@ private:
     static Lanes *rowOf(Picture &picture, int y);
     static void smoothSquares(const std::vector<Lanes> &from, std::vector<Lanes> &into, int wide);
     static void markSlopes(std::vector<Lanes> &squares, const std::vector<Lanes> &judged, int wide);
-    // judged: room for the squares as they were.
-    static void fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &judged, int wide);
+    // filled: room for the squares filled, which then swaps with `squares`.
+    static void fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &filled, int wide);
     static size_t judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide,
                                int from, int to, bool sampledBands);
     // Rows smoothed write the entries of their smoothed pixels in their place in pal8.
