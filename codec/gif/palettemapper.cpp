@@ -385,22 +385,31 @@ void eachRowOfSquares(const std::vector<Lanes> &from, std::vector<Lanes> &into, 
     });
 }
 
-// See PaletteMapper::fillHoles.
-WIDER_WHERE_ALLOWED
-void fillHolesInRow(const SquareGrid &grid, int sy, Lanes *into)
+// Copies the row of squares into `into`; on a row with rows above and below it, then hands
+// each four squares with neighbours all round, from x on, to remake(around, x), which writes
+// what it makes of them.
+template <typename Remake>
+__attribute__((always_inline)) inline void remakeInnerSquares(const SquareGrid &grid, int sy, Lanes *into, const Remake &remake)
 {
     std::copy_n(&grid.at(0, sy), grid.wide, into);
     if (sy == 0 || sy + 1 >= grid.high)
         return;
     Window window;
-    for (int x = 1; x + 1 < grid.wide; x += kFour) {
-        const Around around = squaresAround(grid, x, sy, window);
+    for (int x = 1; x + 1 < grid.wide; x += kFour)
+        remake(squaresAround(grid, x, sy, window), x);
+}
+
+// See PaletteMapper::fillHoles.
+WIDER_WHERE_ALLOWED
+void fillHolesInRow(const SquareGrid &grid, int sy, Lanes *into)
+{
+    remakeInnerSquares(grid, sy, into, [&](const Around &around, int x) {
         FourSquares filled, unmarked, likeAround{};
         loadFour(around[1] + 1, filled);
         markZero(filled, unmarked);
         unmarked &= ~kColourLanes;
         if (!anySet(unmarked))
-            continue;
+            return;
         for (size_t dy = 0; dy < 3; ++dy)
             for (int dx = 0; dx < 3; ++dx)
                 if (dx != 1 || dy != 1) {
@@ -412,7 +421,7 @@ void fillHolesInRow(const SquareGrid &grid, int sy, Lanes *into)
         const FourSquares fewer = (likeAround - int16_t(kLikeAround)) >> 15; // than kLikeAround
         filled |= unmarked & ~fewer & int16_t(1);
         putFour(filled, into, x, grid.wide - 1);
-    }
+    });
 }
 
 // See PaletteMapper::smoothSquares.
@@ -465,12 +474,7 @@ void markSteep(const Lanes *beforeAt, const Lanes *afterAt, FourSquares &steep)
 WIDER_WHERE_ALLOWED
 void markSlopesInRow(const SquareGrid &grid, int sy, Lanes *into)
 {
-    std::copy_n(&grid.at(0, sy), grid.wide, into);
-    if (sy == 0 || sy + 1 >= grid.high)
-        return;
-    Window window;
-    for (int x = 1; x + 1 < grid.wide; x += kFour) {
-        const Around around = squaresAround(grid, x, sy, window);
+    remakeInnerSquares(grid, sy, into, [&](const Around &around, int x) {
         FourSquares marked, across, upDown;
         loadFour(around[1] + 1, marked);
         markSteep(around[1], around[1] + 2, across);
@@ -480,7 +484,7 @@ void markSlopesInRow(const SquareGrid &grid, int sy, Lanes *into)
         const FourSquares onSlope = ~unmarked & ~kColourLanes & (across | upDown);
         marked = (marked & ~onSlope) | (onSlope & kOnSlope);
         putFour(marked, into, x, grid.wide - 1);
-    }
+    });
 }
 
 // The colours of the noisy squares above, below and either side of the square at (x, y).
