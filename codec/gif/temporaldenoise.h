@@ -1,10 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <string>
 
-#include "pass/framefilter.h"
+#include "picturepool.h"
 #include "source/framesource.h"
 
 // Averages each pixel over the frames around it while it stays within the picture's noise,
@@ -31,27 +32,42 @@ public:
 
     // How much the noise changes between two pictures, in 8-bit levels of luma: the mean
     // curvature of their difference, which a drifting gradient does not have and a moving
-    // edge (left out) does not sway. -1 where the pictures have no luma plane to compare.
+    // edge (left out) does not sway. -1 where the pictures have no luma plane to compare,
+    // or planes of a layout not averaged.
     static double noiseChange(const AVFrame *before, const AVFrame *after);
-    // The averaging for that much change in pictures shown shrink times smaller in width and
-    // height, or "" where none helps.
-    static std::string chainFor(double change, double shrink = 1);
 
 private:
-    static std::string averaging(double lumaStep, double colourStep);
+    // How far a pixel of a plane may stray: from one frame it joins, and in all the frames
+    // on one side of it, in the picture's own levels.
+    struct Reach
+    {
+        int step = 0;
+        int walk = 0;
+    };
+    using Reaches = std::array<Reach, 3>; // by plane, an alpha plane kept
+
+    // The reaches for that much change in pictures shown shrink times smaller in width and
+    // height, none where averaging does not help.
+    static bool reachesFor(double change, double shrink, int depth, Reaches &reaches);
     double shrinkOf(const AVFrame &frame) const;
     bool decide(AVFrame *second, AVRational timeBase);
     bool hand(AVFrame *frame, AVRational timeBase);
-    bool drain();
+    const AVFrame *heldAt(int64_t index) const;
+    bool averageNext();
 
     Deliver m_deliver;
     uint32_t m_shownWidth;
     uint32_t m_shownHeight;
-    FrameFilter m_filter;
     FramePtr m_first;
     AVRational m_firstTimeBase{1, 1};
     bool m_decided = false;
     bool m_averages = false;
-    bool m_closed = false;
-    int64_t m_lastPts = 0;
+    bool m_ended = false;
+    Reaches m_reaches{};
+    // The frames pushed from the first one still needed on, and where that one is in the clip.
+    std::deque<FramePtr> m_held;
+    int64_t m_firstHeld = 0;
+    int64_t m_pushed = 0;
+    int64_t m_averaged = 0;
+    PicturePool m_pictures;
 };

@@ -13,7 +13,6 @@ extern "C" {
 
 namespace {
 
-constexpr int kWidth = 128;
 constexpr int kHeight = 96;
 constexpr int kSide = 16; // of the moving subject
 constexpr int kStep = 12; // of the subject, a frame
@@ -24,31 +23,48 @@ int backgroundAt(int x, int frame, int drift)
     return 60 + x / 4 + frame * drift;
 }
 
-// A grey gradient with noise that changes every frame, a bright square moving over it.
-FramePtr sourceFrame(int index, int noise, int drift, QRandomGenerator &random)
+// Samples in 8-bit levels, of 8 or 10 bits.
+void setSample(AVFrame *frame, int plane, int x, int y, int level)
 {
-    FramePtr frame(av_frame_alloc());
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = kWidth;
-    frame->height = kHeight;
-    frame->pts = index;
-    av_frame_get_buffer(frame.get(), 0);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const bool subject = x >= index * kStep && x < index * kStep + kSide && y >= 40 && y < 40 + kSide;
-            const int jitter = noise ? random.bounded(-noise, noise + 1) : 0;
-            frame->data[0][y * frame->linesize[0] + x] =
-                uint8_t(std::clamp((subject ? 220 : backgroundAt(x, index, drift)) + jitter, 0, 255));
-        }
-    for (int plane = 1; plane < 3; ++plane)
-        for (int y = 0; y < kHeight / 2; ++y)
-            std::fill_n(frame->data[plane] + y * frame->linesize[plane], kWidth / 2, uint8_t(128));
-    return frame;
+    uint8_t *row = frame->data[plane] + y * frame->linesize[plane];
+    if (frame->format == AV_PIX_FMT_YUV420P10LE)
+        reinterpret_cast<uint16_t *>(row)[x] = uint16_t(level << 2);
+    else
+        row[x] = uint8_t(level);
+}
+
+int sampleAt(const AVFrame *frame, int plane, int x, int y)
+{
+    const uint8_t *row = frame->data[plane] + y * frame->linesize[plane];
+    return frame->format == AV_PIX_FMT_YUV420P10LE ? reinterpret_cast<const uint16_t *>(row)[x] >> 2 : row[x];
 }
 
 int lumaAt(const AVFrame *frame, int x, int y)
 {
-    return frame->data[0][y * frame->linesize[0] + x];
+    return sampleAt(frame, 0, x, y);
+}
+
+// A grey gradient with noise that changes every frame, a bright square moving over it.
+FramePtr sourceFrame(int index, int noise, int drift, AVPixelFormat format, int width, QRandomGenerator &random)
+{
+    FramePtr frame(av_frame_alloc());
+    frame->format = format;
+    frame->width = width;
+    frame->height = kHeight;
+    frame->pts = index;
+    av_frame_get_buffer(frame.get(), 0);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool subject = x >= index * kStep && x < index * kStep + kSide && y >= 40 && y < 40 + kSide;
+            const int jitter = noise ? random.bounded(-noise, noise + 1) : 0;
+            const int level = (subject ? 220 : backgroundAt(x, index, drift)) + jitter;
+            setSample(frame.get(), 0, x, y, std::clamp(level, 0, 255));
+        }
+    for (int plane = 1; plane < 3; ++plane)
+        for (int y = 0; y < kHeight / 2; ++y)
+            for (int x = 0; x < width / 2; ++x)
+                setSample(frame.get(), plane, x, y, 128);
+    return frame;
 }
 
 } // namespace
@@ -68,11 +84,18 @@ private slots:
         QTest::addColumn<int>("drift"); // levels a frame
         QTest::addColumn<int>("shrink"); // shown this many times smaller
         QTest::addColumn<bool>("averages");
-        QTest::newRow("clean") << 0 << 0 << 1 << false;
-        QTest::newRow("drifting gradient") << 0 << 2 << 1 << false;
-        QTest::newRow("noise of 3 levels") << 3 << 0 << 1 << true;
-        QTest::newRow("noise of 24 levels") << 24 << 0 << 1 << false;
-        QTest::newRow("noise of 24 levels shown at a quarter") << 24 << 0 << 4 << true;
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("width");
+        const int bytes = AV_PIX_FMT_YUV420P;
+        QTest::newRow("clean") << 0 << 0 << 1 << false << bytes << 128;
+        QTest::newRow("drifting gradient") << 0 << 2 << 1 << false << bytes << 128;
+        QTest::newRow("noise of 3 levels") << 3 << 0 << 1 << true << bytes << 128;
+        QTest::newRow("noise of 24 levels") << 24 << 0 << 1 << false << bytes << 128;
+        QTest::newRow("noise of 24 levels shown at a quarter") << 24 << 0 << 4 << true << bytes << 128;
+        // Rows of whole sixteens of samples and a few more.
+        const int words = AV_PIX_FMT_YUV420P10LE;
+        QTest::newRow("noise of 3 levels, 10 bits, 120 wide") << 3 << 0 << 1 << true << words << 120;
+        QTest::newRow("noise of 3 levels, 8 bits, 120 wide") << 3 << 0 << 1 << true << bytes << 120;
     }
     void averagesOnlyChangingNoise()
     {
@@ -80,6 +103,8 @@ private slots:
         QFETCH(int, drift);
         QFETCH(int, shrink);
         QFETCH(bool, averages);
+        QFETCH(int, format);
+        QFETCH(int, width);
         QRandomGenerator random(5);
         std::vector<FramePtr> sources;
         std::vector<FramePtr> shown;
@@ -88,9 +113,9 @@ private slots:
                 shown.emplace_back(av_frame_clone(frame));
                 return shown.back() != nullptr;
             },
-            kWidth / shrink, kHeight / shrink);
+            width / shrink, kHeight / shrink);
         for (int i = 0; i < kFrames; ++i) {
-            sources.push_back(sourceFrame(i, noise, drift, random));
+            sources.push_back(sourceFrame(i, noise, drift, AVPixelFormat(format), width, random));
             QVERIFY(denoise.push(sources.back().get(), AVRational{1, 10}));
         }
         QVERIFY(denoise.finish());
@@ -101,11 +126,18 @@ private slots:
         for (int i = 0; i < kFrames; ++i) {
             QCOMPARE(shown[size_t(i)]->pts, int64_t(i));
             const AVFrame *frame = shown[size_t(i)].get();
-            if (i > 0)
-                for (int x = 0; x < kWidth; ++x) {
+            for (int x = 0; x < width; ++x) {
+                // The still background stays within its noise, its colour as it is.
+                QVERIFY(std::abs(lumaAt(frame, x, 10) - backgroundAt(x, i, drift)) <= noise + 2);
+                if (x < width / 2) {
+                    QCOMPARE(sampleAt(frame, 1, x, 5), 128);
+                    QCOMPARE(sampleAt(frame, 2, x, 5), 128);
+                }
+                if (i > 0) {
                     sourceChange += std::abs(lumaAt(sources[size_t(i)].get(), x, 10) - lumaAt(sources[size_t(i - 1)].get(), x, 10));
                     shownChange += std::abs(lumaAt(frame, x, 10) - lumaAt(shown[size_t(i - 1)].get(), x, 10));
                 }
+            }
             // The subject where it is, the background where it was.
             QVERIFY(std::abs(lumaAt(frame, i * kStep + kSide / 2, 48) - 220) <= noise);
             for (int x = std::max(0, (i - 1) * kStep); x < i * kStep; ++x)
