@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "threadatwork.h"
+
 namespace {
 
 // A step that throws (an allocation that fails) fails its frame, not the program.
@@ -59,7 +61,10 @@ void OrderedWorkers::workerLoop(int worker)
         auto job = std::move(m_waiting.front());
         m_waiting.pop_front();
         lock.unlock();
-        const bool ok = !m_failed && succeeds([&] { return m_work(worker, job.second); });
+        const bool ok = !m_failed && succeeds([&] {
+            const ThreadAtWork atWork;
+            return m_work(worker, job.second);
+        });
         lock.lock();
         if (!ok)
             m_failed = true;
@@ -80,7 +85,10 @@ bool OrderedWorkers::deliverReady(std::unique_lock<std::mutex> &lock)
         Item item = std::move(next->second);
         m_done.erase(next);
         lock.unlock();
-        const bool ok = !m_failed && succeeds([&] { return m_deliver(item); });
+        const bool ok = !m_failed && succeeds([&] {
+            const ThreadAtWork atWork;
+            return m_deliver(item);
+        });
         release(item);
         lock.lock();
         ++m_nextDeliver;

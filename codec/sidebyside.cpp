@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "threadatwork.h"
+
 namespace {
 
 // Threads kept for the parts, made as calls first need them. A GIF settles each frame in
@@ -35,15 +37,18 @@ public:
     void run(int count, const std::function<void(int part)> &work)
     {
         Call call(work, count);
+        // One helper a part: woken all at once, the idle ones mostly went back to sleep, and
+        // the GIF's thousands of short calls a clip kept the scheduler busy with them. And
+        // only for cores no worker holds: woken beyond them, helpers waited for a core while
+        // the caller ran their parts, or ran them late, holding the caller.
+        const int helpers = std::min(count - 1, ThreadAtWork::coresLeft());
         std::unique_lock<std::mutex> lock(m_mutex);
         m_open.push_back(&call);
-        while (m_idle < count - 1 && int(m_threads.size()) < kMostThreads) {
+        while (m_idle < helpers && int(m_threads.size()) < kMostThreads) {
             m_threads.emplace_back([this] { help(); });
             ++m_idle;
         }
-        // One helper a part: woken all at once, the idle ones mostly went back to sleep, and
-        // the GIF's thousands of short calls a clip kept the scheduler busy with them.
-        for (int part = 1; part < count; ++part)
+        for (int part = 0; part < helpers; ++part)
             m_changed.notify_one();
         // The caller works too, on the parts no helper took yet, so a call ends however
         // busy the helpers are.
@@ -99,7 +104,10 @@ private:
                 return;
             --m_idle;
             Call &call = *m_open.front();
-            runPart(lock, call, take(call));
+            {
+                const ThreadAtWork atWork;
+                runPart(lock, call, take(call));
+            }
             ++m_idle;
         }
     }

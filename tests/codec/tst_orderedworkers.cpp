@@ -1,6 +1,7 @@
 #include "orderedworkers.h"
 #include "sidebyside.h"
 #include "testhome.h"
+#include "threadatwork.h"
 
 #include <array>
 #include <future>
@@ -78,10 +79,19 @@ private slots:
         QCOMPARE(order, QList<int64_t>({0, 1, 2, 3, 4}));
     }
 
+    void partsRunOnceFromCallersAtOnce_data()
+    {
+        QTest::addColumn<bool>("coresHeld");
+        QTest::newRow("cores free") << false;
+        QTest::newRow("every core held by workers, no helper woken") << true;
+    }
+
     // Steps split in parts from several threads at once share the threads kept for them:
     // each part runs once, and each call returns only after all of its own.
     void partsRunOnceFromCallersAtOnce()
     {
+        QFETCH(bool, coresHeld);
+        const std::vector<ThreadAtWork> held(coresHeld ? std::thread::hardware_concurrency() : 0);
         constexpr int callers = 4, calls = 50, parts = 8;
         std::array<std::array<std::atomic<int>, parts>, callers> runs{};
         std::vector<std::thread> threads;
