@@ -55,7 +55,7 @@ void OrderedWorkers::workerLoop(int worker)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [&] { return m_stopping || !m_waiting.empty(); });
+        m_queued.wait(lock, [&] { return m_stopping || !m_waiting.empty(); });
         if (m_stopping)
             return;
         auto job = std::move(m_waiting.front());
@@ -125,7 +125,7 @@ bool OrderedWorkers::submit(const AVFrame *frame, AVRational timeBase)
         return false;
     }
     m_waiting.emplace_back(m_nextSubmit++, std::move(item));
-    m_changed.notify_all();
+    m_queued.notify_one();
     return true;
 }
 
@@ -136,6 +136,7 @@ void OrderedWorkers::stop()
         m_stopping = true;
         m_failed = true;
     }
+    m_queued.notify_all();
     m_changed.notify_all();
 }
 

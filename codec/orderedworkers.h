@@ -66,6 +66,9 @@ private:
     Work m_work;
     Deliver m_deliver;
     std::mutex m_mutex;
+    // Frames queued, for the workers; frames done or delivered, for a thread waiting to
+    // submit or finish. One condition for both woke every idle worker at each frame done.
+    std::condition_variable m_queued;
     std::condition_variable m_changed;
     std::deque<std::pair<uint64_t, Item>> m_waiting;
     std::map<uint64_t, Item> m_done;
