@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -57,6 +58,15 @@ constexpr int kFewChangesTolerance = 2;
 // 0.99781 for 7 % more bytes; after fewer frames still the P3 and phone-like movies' noisy
 // backgrounds, still by chance here and there, grew by up to a fifth.
 constexpr int kStillFrames = 7;
+
+// Detail that comes into a square with a frame is the change itself, not noise that hides
+// one: a square's tolerance grows to at most kArrivingGrowth times the frame before's and
+// kArrivingSlack more. Measured on each frame alone, a line or an edge moving onto a flat area
+// gave it a texture's tolerance, and its soft pixels stayed as the flat area had shown them:
+// on the HLG movie at full size, whose lines and dots move over flat bands, the middle and last
+// frames gained 0.4 and 0.3 dB PSNR for 2.3 % more bytes.
+constexpr int kArrivingGrowth = 2;
+constexpr int kArrivingSlack = 3;
 
 // A clean picture, mostly flat, where a part changes (a synthetic animation, a screen): with
 // no sensor noise there is nothing to hide within a tolerance, and the bends of a smooth
@@ -312,6 +322,7 @@ bool ShownPicture::settleRows(AVFrame *pal8, const SourceColours::View &colours,
     m_clean = isClean(colours);
     eachBand([&](int top, int bottom) { settleBand(pal8, colours, follows, allowed->data, top, bottom); });
     markNoisy(churned);
+    m_tolerancesBefore.assign(colours.tolerances(), colours.tolerances() + m_change.size());
     if (follows && m_samePalette)
         keepFewChanges(pal8, colours, allowed->data);
     av_buffer_unref(&pal8->opaque_ref);
@@ -455,11 +466,13 @@ void ShownPicture::squareTolerances(const SourceColours::View &colours, const ui
 {
     const size_t first = squareAt(0, y);
     const uint8_t *measured = colours.tolerances();
+    const bool seenBefore = m_framesMeasured >= 0 && m_tolerancesBefore.size() == m_change.size();
     for (int i = 0; i < m_squaresWide; ++i) {
-        const bool exact = (speckled[i] & (m_stillFor[first + size_t(i)] >= kStillFrames))
-                             | (m_clean & (m_change[first + size_t(i)] > 0));
-        const int tolerance = exact ? 0 : std::max(kLeastTolerance, int(measured[first + size_t(i)]));
-        const Kind found = Kind(m_kinds[first + size_t(i)]);
+        const size_t square = first + size_t(i);
+        const bool exact = (speckled[i] & (m_stillFor[square] >= kStillFrames)) | (m_clean & (m_change[square] > 0));
+        const int grown = seenBefore ? kArrivingGrowth * m_tolerancesBefore[square] + kArrivingSlack : INT_MAX;
+        const int tolerance = exact ? 0 : std::max(kLeastTolerance, std::min(int(measured[square]), grown));
+        const Kind found = Kind(m_kinds[square]);
         std::memset(noisy + i * SourceColours::kBlock, found == Noisy, SourceColours::kBlock);
         std::memset(tolerances + i * SourceColours::kBlock,
                     found == Calm ? tolerance : std::min(tolerance, kNoisyTolerance), SourceColours::kBlock);

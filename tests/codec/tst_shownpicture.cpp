@@ -320,6 +320,27 @@ private slots:
         }
     }
 
+    // A faint textured subject that comes into view over a flat part of a picture that is
+    // not clean is drawn, although its own texture would hide a change of its size.
+    void arrivingDetailIsDrawn()
+    {
+        constexpr int kLeft = 96;
+        constexpr int kTop = 40;
+        QRandomGenerator random(13);
+        GifDecoder decoder;
+        Frame previous;
+        for (int i = 0; i < 6; ++i) {
+            Frame source = sourceFrame(i, 3, 0, random, 0, kWidth / 3);
+            for (int y = kTop; i >= 3 && y < kTop + kSide; ++y)
+                for (int x = kLeft; x < kLeft + kSide; ++x)
+                    setGrey(source.get(), x, y, 60 + x / 4 + ((x / 2 + y / 2) % 2 ? 12 : 40));
+            const QByteArray shown = shownAfter(source.get(), previous, decoder);
+            QCOMPARE(shown.size(), kWidth * kHeight * 4);
+            const double mean = meanApart(shown, source.get(), kLeft, kLeft + kSide, kTop, kTop + kSide);
+            QVERIFY2(mean < 2, qPrintable(QString("frame %1: %2 levels apart").arg(i).arg(mean)));
+        }
+    }
+
     // A wave of grey moving across a clean, flat picture bends enough to be given a tolerance
     // meant for noise; there is none, so the viewer is shown it as it maps, not left behind,
     // nor, in the first frame, as near entries within the tolerance.
