@@ -68,6 +68,15 @@ constexpr int kStillFrames = 7;
 constexpr int kArrivingGrowth = 2;
 constexpr int kArrivingSlack = 3;
 
+// A square whose source changes again within kFlickerFrames frames of its last change flickers
+// for the next kFlickerFrames frames, and keeps the shown colours within kFlickerTolerance
+// levels at least, however flat it is. The bright bands of the HLG movie, tone mapped, flicker
+// by 2-3 levels a frame, twice as much as the P3 movie's, and were sent again in most frames:
+// it became 5 % smaller at full size, the P3 movie 6-8 %, for at most 0.0005 SSIM. Six levels
+// saved 3 % more on the HLG movie but took 0.16 dB PSNR off its last frame.
+constexpr int kFlickerFrames = 3;
+constexpr int kFlickerTolerance = 5;
+
 // A clean picture, mostly flat, where a part changes (a synthetic animation, a screen): with
 // no sensor noise there is nothing to hide within a tolerance, and the bends of a smooth
 // moving gradient, taken for noise, let the shown colours lag behind it. Its squares that
@@ -377,6 +386,7 @@ void ShownPicture::startChanges(const AVFrame *pal8)
         m_kinds.assign(squares, 0);
         m_nextKinds.resize(squares);
         m_stillFor.assign(squares, 0);
+        m_flickerFor.assign(squares, 0);
         m_framesMeasured = -1; // the first frame has nothing before it
     }
     m_change.swap(m_changeBefore);
@@ -399,8 +409,12 @@ void ShownPicture::measureChanges(const AVFrame *pal8, const SourceColours::View
     if (m_framesMeasured < 0)
         return; // nothing before the first frame to have stood still against
     const auto [first, end] = squaresOf(top, bottom);
-    for (size_t i = first; i < end; ++i)
+    for (size_t i = first; i < end; ++i) {
+        // The first change measured has no stillness before it to count.
+        const bool again = m_framesMeasured > 0 && m_change[i] > 0 && m_stillFor[i] + 1 < kFlickerFrames;
+        m_flickerFor[i] = again ? uint8_t(kFlickerFrames) : uint8_t(std::max(m_flickerFor[i] - 1, 0));
         m_stillFor[i] = m_change[i] == 0 ? uint8_t(std::min(m_stillFor[i] + 1, kStillFrames)) : 0;
+    }
 }
 
 // The squares across rows [top, bottom), as indices [first, end).
@@ -471,7 +485,8 @@ void ShownPicture::squareTolerances(const SourceColours::View &colours, const ui
         const size_t square = first + size_t(i);
         const bool exact = (speckled[i] & (m_stillFor[square] >= kStillFrames)) | (m_clean & (m_change[square] > 0));
         const int grown = seenBefore ? kArrivingGrowth * m_tolerancesBefore[square] + kArrivingSlack : INT_MAX;
-        const int tolerance = exact ? 0 : std::max(kLeastTolerance, std::min(int(measured[square]), grown));
+        const int least = m_flickerFor[square] ? kFlickerTolerance : kLeastTolerance;
+        const int tolerance = exact ? 0 : std::max(least, std::min(int(measured[square]), grown));
         const Kind found = Kind(m_kinds[square]);
         std::memset(noisy + i * SourceColours::kBlock, found == Noisy, SourceColours::kBlock);
         std::memset(tolerances + i * SourceColours::kBlock,

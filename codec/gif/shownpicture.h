@@ -75,6 +75,7 @@ private:
     std::vector<uint8_t> m_kinds; // per square, a Kind
     std::vector<uint8_t> m_nextKinds; // per square, the Kind found for the next frame
     std::vector<uint8_t> m_stillFor; // per square, frames in a row its source stood still, up to enough
+    std::vector<uint8_t> m_flickerFor; // per square, frames it still counts as flickering
     std::vector<uint8_t> m_tolerancesBefore; // per square, the frame before's measured tolerance
     PicturePool m_pool;
 };

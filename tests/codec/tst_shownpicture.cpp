@@ -181,6 +181,7 @@ private slots:
         QTest::newRow("noise of 3 levels") << 3 << 0 << 0;
         QTest::newRow("noise of 8 levels") << 8 << 0 << 0;
         QTest::newRow("flickering by 3 levels") << 0 << 3 << 0;
+        QTest::newRow("flickering by 5 levels") << 0 << 5 << 0;
         QTest::newRow("noise of 3 levels, a speck lights up") << 3 << 0 << 100;
     }
     void noisyStillBackgroundCostsFewBytes()
