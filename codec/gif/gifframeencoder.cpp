@@ -103,8 +103,8 @@ const uint8_t *allowedRowOf(const AVFrame *frame, int y)
 }
 
 // The area's rows, compressed and in blocks of up to 255 bytes, each after its length.
-// rowAt(y, buffer) gives a row's pixels, in the buffer or in place; choicesAt(x, y, choices)
-// sets a pixel's other choices.
+// rowAt(y, buffer) gives a row's pixels, in the buffer or in place; choicesAt(x, y, row,
+// choices) sets the other choices of a pixel of that row.
 template <typename RowAt, typename ChoicesAt>
 void putPixels(std::vector<uint8_t> &out, const Area &area, RowAt rowAt, ChoicesAt choicesAt)
 {
@@ -113,11 +113,14 @@ void putPixels(std::vector<uint8_t> &out, const Area &area, RowAt rowAt, Choices
     LzwWriter lzw(data);
     std::vector<uint8_t> buffer(static_cast<size_t>(area.width));
     int y = area.y;
+    const uint8_t *row = nullptr;
     const LzwWriter::ChoicesOf choicesOf = [&](int x, LzwWriter::Choices &choices) {
-        choicesAt(x, y, choices);
+        choicesAt(x, y, row, choices);
     };
-    for (; y < area.y + area.height; ++y)
-        lzw.add(rowAt(y, buffer.data()), area.width, choicesOf);
+    for (; y < area.y + area.height; ++y) {
+        row = rowAt(y, buffer.data());
+        lzw.add(row, area.width, choicesOf);
+    }
     lzw.finish();
     out.push_back(8); // the pixels' bits before compression
     for (size_t at = 0; at < data.size(); at += 255) {
@@ -159,7 +162,7 @@ void putFirstImage(std::vector<uint8_t> &out, const AVFrame *frame, int transpar
             row[x] = entryOf[in[x]];
         return row;
     };
-    putPixels(out, area, rowAt, [&](int x, int y, LzwWriter::Choices &choices) {
+    putPixels(out, area, rowAt, [&](int x, int y, const uint8_t *, LzwWriter::Choices &choices) {
         const uint8_t *allowed = allowedRowOf(frame, y);
         choices.count = 0;
         if (allowed)
@@ -218,6 +221,68 @@ Area changedArea(const Changes &changes)
     return Area{left, top, right + 1 - left, bottom + 1 - top};
 }
 
+// Whether the pixels between two that changed, at `left` and `right`, are one short run of
+// one entry that continues the run of either.
+bool joinsRuns(const uint8_t *in, int left, int right)
+{
+    constexpr int kLongestGap = 32;
+    if (right - left < 2 || right - left - 1 > kLongestGap)
+        return false;
+    if (in[left + 1] != in[left] && in[right - 1] != in[right])
+        return false;
+    for (int x = left + 2; x < right; ++x)
+        if (in[x] != in[x - 1])
+            return false;
+    return true;
+}
+
+// A row's pixels under the palette of the frame before, where those that stayed the same
+// are transparent. With `joiningRuns`, a gap of them that joins the runs of the pixels that
+// changed either side is written as itself: on a flat picture an edge that moves then
+// leaves whole runs, which repeat from row to row, where transparency would cut them.
+void markStayed(const uint8_t *in, const uint8_t *before, int width, uint8_t transparent, bool joiningRuns,
+                uint8_t *row)
+{
+    int lastChanged = -1;
+    for (int x = 0; x < width; ++x) {
+        if (in[x] == before[x]) {
+            row[x] = transparent;
+            continue;
+        }
+        row[x] = in[x];
+        if (joiningRuns && lastChanged >= 0 && joinsRuns(in, lastChanged, x))
+            std::copy(in + lastChanged + 1, in + x, row + lastChanged + 1);
+        lastChanged = x;
+    }
+}
+
+// Whether most of the area's pixels repeat the one on their left, as on drawn or synthetic
+// pictures. Around what changed on a camera's pictures the pixels that stayed are textured,
+// and joining their runs made the frames of every such bench movie larger.
+bool isFlat(const AVFrame *frame, const Area &area)
+{
+    int64_t repeats = 0;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        const uint8_t *in = rowOf(frame, y) + area.x;
+        int rowRepeats = 0;
+        for (int x = 1; x < area.width; ++x)
+            rowRepeats += in[x] == in[x - 1];
+        repeats += rowRepeats;
+    }
+    return repeats * 8 >= int64_t(area.width) * area.height * 7;
+}
+
+// Whether no pixel of the picture may be written as a near entry. Where one was, the
+// viewer shows it until the pixel changes, and a pixel that stayed written as its own
+// entry there would show another colour than the file did before. Frames are encoded
+// apart, so only this frame and the one before are looked at.
+bool takesNoNearEntry(const AVFrame *frame)
+{
+    const uint8_t *allowed = NearEntries::allowedOf(frame);
+    const size_t size = size_t(frame->width) * size_t(frame->height);
+    return !allowed || std::all_of(allowed, allowed + size, [](uint8_t bits) { return bits == 0; });
+}
+
 void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownColours)
 {
     const AVFrame *frame = changes.frame;
@@ -237,22 +302,22 @@ void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownCo
         return entries;
     }();
     const NearEntries near(paletteOf(frame));
+    const bool joiningRuns = changes.samePalette && takesNoNearEntry(frame) && takesNoNearEntry(changes.previous)
+                             && isFlat(frame, area);
     const auto rowAt = [&](int y, uint8_t *row) -> const uint8_t * {
         const uint8_t *in = rowOf(frame, y) + area.x;
         if (!changes.samePalette)
             return in;
-        const uint8_t *before = rowOf(changes.previous, y) + area.x;
-        for (int x = 0; x < area.width; ++x)
-            row[x] = in[x] == before[x] ? uint8_t(transparent) : in[x];
+        markStayed(in, rowOf(changes.previous, y) + area.x, area.width, uint8_t(transparent), joiningRuns, row);
         return row;
     };
-    putPixels(out, area, rowAt, [&](int x, int y, LzwWriter::Choices &choices) {
+    putPixels(out, area, rowAt, [&](int x, int y, const uint8_t *row, LzwWriter::Choices &choices) {
         const uint8_t entry = rowOf(frame, y)[area.x + x];
         const uint8_t *allowed = allowedRowOf(frame, y);
         choices.count = 0;
         if (!changes.at(area.x + x, y)) {
             if (changes.samePalette)
-                choices.values[choices.count++] = entry;
+                choices.values[choices.count++] = row[x] == transparent ? entry : uint8_t(transparent);
         } else if (allowed) {
             near.addChoices(entry, allowed[area.x + x], same.data(), choices);
         }

@@ -16,7 +16,7 @@ constexpr int kWidth = 96;
 constexpr int kHeight = 64;
 constexpr int kColours = 200; // the rest of the palette is transparent, as the mapper's is
 
-enum class Motion { Square, Noise, Still };
+enum class Motion { Square, Noise, Still, Bands };
 
 // Opaque colours, the last repeating an earlier one where `repeat`, then transparent black.
 // As with the mapper's pictures, neither the repeat nor the transparent entries are used.
@@ -36,6 +36,8 @@ AVFrame *picture(Motion motion, bool repeat, int index, QRandomGenerator &random
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             uint8_t value = uint8_t((x / 8 + y / 6) % 16);
+            if (motion == Motion::Bands) // flat bands, their edges moving three pixels a frame
+                value = uint8_t((x + y % 2 * 4 + index * 3) / 16 % 16);
             if (motion == Motion::Square && x >= at && x < at + 10 && y >= 20 && y < 30)
                 value = 150;
             if (motion == Motion::Noise && (index == 0 || (x > 10 && y > 5 && y < 50)))
@@ -59,15 +61,20 @@ private slots:
     {
         QTest::addColumn<int>("motion");
         QTest::addColumn<bool>("repeat"); // an opaque colour repeats: the first frame needs a palette of its own
-        QTest::newRow("moving square") << int(Motion::Square) << true;
-        QTest::newRow("noise, table cleared") << int(Motion::Noise) << true;
-        QTest::newRow("nothing changes") << int(Motion::Still) << true;
-        QTest::newRow("moving square, no colour repeats") << int(Motion::Square) << false;
+        // The later frames' bytes, in percent of FFmpeg's: where what stayed joins flat runs
+        // of what changed, writing it again beats transparency.
+        QTest::addColumn<int>("mostPercent");
+        QTest::newRow("moving square") << int(Motion::Square) << true << 100;
+        QTest::newRow("noise, table cleared") << int(Motion::Noise) << true << 100;
+        QTest::newRow("nothing changes") << int(Motion::Still) << true << 100;
+        QTest::newRow("moving square, no colour repeats") << int(Motion::Square) << false << 100;
+        QTest::newRow("moving flat bands") << int(Motion::Bands) << false << 84;
     }
     void packetsShowFfmpegsPictures()
     {
         QFETCH(int, motion);
         QFETCH(bool, repeat);
+        QFETCH(int, mostPercent);
         const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_GIF);
         AVCodecContext *encoder = avcodec_alloc_context3(codec);
         encoder->width = kWidth;
@@ -81,6 +88,8 @@ private slots:
         GifDecoder ffmpegs;
         GifDecoder decoder;
         AVFrame *previous = nullptr;
+        int64_t laterBytes = 0;
+        int64_t ffmpegsLaterBytes = 0;
         for (int i = 0; i < 16; ++i) {
             AVFrame *frame = picture(Motion(motion), repeat, i, random);
             QVERIFY(avcodec_send_frame(encoder, frame) >= 0);
@@ -95,10 +104,16 @@ private slots:
             if (!previous)
                 QCOMPARE(bool(ours.at(13 + 768 + 8 + 9) & 0x80), repeat);
             QVERIFY2(int(ours.size()) <= packet->size, qPrintable(QString("%1 > %2").arg(ours.size()).arg(packet->size)));
+            if (previous) {
+                laterBytes += int64_t(ours.size());
+                ffmpegsLaterBytes += packet->size;
+            }
             av_packet_unref(packet);
             av_frame_free(&previous);
             previous = frame;
         }
+        QVERIFY2(laterBytes * 100 <= ffmpegsLaterBytes * mostPercent,
+                 qPrintable(QString("%1 against %2").arg(laterBytes).arg(ffmpegsLaterBytes)));
         av_frame_free(&previous);
         av_packet_free(&packet);
         avcodec_free_context(&encoder);
