@@ -55,6 +55,8 @@ private:
     // Two codes on from a code for two pixels met after it before: slot pairSlot(code, pixels)
     // holds (kPairMark | pixels) << 12 | the code, or nothing; a later pair may take it over.
     std::vector<uint32_t> m_pairs;
+    // Whether a code has entries that continue it, one byte each.
+    std::vector<uint8_t> m_parents;
     int m_current = -1; // the code of the pixels matched so far, -1 before the first
     int m_nextCode = kFirstFree;
     int m_bits = 9;
