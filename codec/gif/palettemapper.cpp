@@ -399,6 +399,23 @@ __attribute__((always_inline)) inline void remakeInnerSquares(const SquareGrid &
         remake(squaresAround(grid, x, sy, window), x);
 }
 
+// Hands visit(other, like, weight) each of the eight neighbours of the four squares `own`,
+// around them in `around`: other, its squares; like, as markLike gives it; weight, its
+// 1-2-1 weight each way. Inlined, as remakeInnerSquares, to keep the wider instructions.
+template <typename Visit>
+__attribute__((always_inline)) inline void eachNeighbour(const Around &around, const FourSquares &own,
+                                                         const Visit &visit)
+{
+    for (size_t dy = 0; dy < 3; ++dy)
+        for (int dx = 0; dx < 3; ++dx)
+            if (dx != 1 || dy != 1) {
+                FourSquares other, like;
+                loadFour(around[dy] + dx, other);
+                markLike(own, other, like);
+                visit(other, like, int16_t((2 - std::abs(dx - 1)) * (2 - std::abs(int(dy) - 1))));
+            }
+}
+
 // See PaletteMapper::fillHoles.
 WIDER_WHERE_ALLOWED
 void fillHolesInRow(const SquareGrid &grid, int sy, Lanes *into)
@@ -410,14 +427,8 @@ void fillHolesInRow(const SquareGrid &grid, int sy, Lanes *into)
         unmarked &= ~kColourLanes;
         if (!anySet(unmarked))
             return;
-        for (size_t dy = 0; dy < 3; ++dy)
-            for (int dx = 0; dx < 3; ++dx)
-                if (dx != 1 || dy != 1) {
-                    FourSquares other, like;
-                    loadFour(around[dy] + dx, other);
-                    markLike(filled, other, like);
-                    likeAround -= like;
-                }
+        eachNeighbour(around, filled,
+                      [&](const FourSquares &, const FourSquares &like, int16_t) { likeAround -= like; });
         const FourSquares fewer = (likeAround - int16_t(kLikeAround)) >> 15; // than kLikeAround
         filled |= unmarked & ~fewer & int16_t(1);
         putFour(filled, into, x, grid.wide - 1);
@@ -439,15 +450,9 @@ void smoothSquaresInRow(const SquareGrid &grid, int sy, Lanes *into)
             continue;
         }
         FourSquares sum = own * int16_t(4);
-        for (size_t dy = 0; dy < 3; ++dy)
-            for (int dx = 0; dx < 3; ++dx)
-                if (dx != 1 || dy != 1) {
-                    FourSquares other, like;
-                    loadFour(around[dy] + dx, other);
-                    markLike(own, other, like);
-                    const int16_t weight = int16_t((2 - std::abs(dx - 1)) * (2 - std::abs(int(dy) - 1)));
-                    sum += ((other & like) | (own & ~like)) * weight;
-                }
+        eachNeighbour(around, own, [&](const FourSquares &other, const FourSquares &like, int16_t weight) {
+            sum += ((other & like) | (own & ~like)) * weight;
+        });
         // No sum is negative: shifted, it is divided.
         FourSquares smooth = ((sum + int16_t(8)) >> 4 & kColourLanes) | (~kColourLanes & int16_t(1));
         smooth = (smooth & noisy) | (own & ~noisy);
