@@ -91,6 +91,7 @@ bool PictureBands::read(const AVFrame *picture, AVRational timeBase, int rotatio
     const int length = swapsSides(rotation) ? picture->width : picture->height;
     const Cut cut = m_colours.empty() ? kScalerCut : colourCut(length);
     const int strips = (length + cut.rows - 1) / cut.rows;
+    const bool scales = scalesInto(into);
     for (int band = 0, at = 0; band < strips; ++band) {
         const int strip = startsAtEnd(rotation) ? strips - 1 - band : band;
         const int first = strip * cut.rows;
@@ -100,15 +101,66 @@ bool PictureBands::read(const AVFrame *picture, AVRational timeBase, int rotatio
         const int from = std::clamp(first - cut.margin, 0, std::max(0, length - cut.window())) / cut.margin * cut.margin;
         const int to = std::min(length, std::max(from + cut.window(), end + cut.margin));
         const int skipped = startsAtEnd(rotation) ? to - end : first - from;
-        if (!convertStrip(picture, timeBase, rotation, from, to - from)
-            || !readBand(skipped, end - first, at, into, reader))
+        const bool read = scales ? scaleStrip(picture, timeBase, rotation, from, to - from, skipped, at, into)
+                                       && readInPlace(end - first, at, into, reader)
+                                 : convertStrip(picture, timeBase, rotation, from, to - from)
+                                       && readBand(skipped, end - first, at, into, reader);
+        if (!read)
             return false;
         at += end - first;
     }
     return true;
 }
 
+bool PictureBands::scalesInto(const AVFrame *into) const
+{
+    return into && m_colours.empty() && into->format == m_format && av_pix_fmt_count_planes(m_format) == 1;
+}
+
 bool PictureBands::convertStrip(const AVFrame *picture, AVRational timeBase, int rotation, int first, int size)
+{
+    if (!cutStrip(picture, rotation, first, size))
+        return false;
+    AVFrame *strip = m_view.get();
+    FrameFilter *converter = converterFor(FrameFilter::paramsOf(strip, timeBase), rotation, false);
+    return converter && converter->transform(strip);
+}
+
+bool PictureBands::scaleStrip(const AVFrame *picture, AVRational timeBase, int rotation, int first, int size,
+                              int skipped, int at, AVFrame *into)
+{
+    if (!cutStrip(picture, rotation, first, size))
+        return false;
+    AVFrame *strip = m_view.get();
+    if (rotation != 0) {
+        FrameFilter *turner = converterFor(FrameFilter::paramsOf(strip, timeBase), rotation, true);
+        if (!turner || !turner->transform(strip))
+            return false;
+    }
+    const int top = at - skipped;
+    if (strip->width != into->width || top < 0 || top + strip->height > into->height)
+        return false;
+    // The window's first rows are the band before's, already made and read: they stay as
+    // they are. The rows after the band are made again by the next window.
+    uint8_t *window = planeRow(into, 0, top);
+    const size_t keptBytes = size_t(skipped) * size_t(into->linesize[0]);
+    m_kept.assign(window, window + keptBytes);
+    uint8_t *rows[4] = {window};
+    const int linesizes[4] = {into->linesize[0]};
+    const bool scaled = m_scaler.convert(strip, m_format, rows, linesizes);
+    std::copy(m_kept.begin(), m_kept.end(), window);
+    av_frame_unref(strip);
+    return scaled;
+}
+
+bool PictureBands::readInPlace(int rows, int at, AVFrame *into, const Reader &reader)
+{
+    AVFrame *band = m_written.get();
+    av_frame_unref(band);
+    return takeBand(band, into->width, rows, at, into) && reader(band);
+}
+
+bool PictureBands::cutStrip(const AVFrame *picture, int rotation, int first, int size)
 {
     // The strip is a view into the picture's own planes.
     AVFrame *strip = m_view.get();
@@ -128,8 +180,7 @@ bool PictureBands::convertStrip(const AVFrame *picture, AVRational timeBase, int
             strip->data[plane] += static_cast<ptrdiff_t>(chroma ? first >> format->log2_chroma_h : first) * strip->linesize[plane];
     }
     (columns ? strip->width : strip->height) = size;
-    FrameFilter *converter = converterFor(FrameFilter::paramsOf(strip, timeBase), rotation);
-    return converter && converter->transform(strip);
+    return true;
 }
 
 bool PictureBands::readBand(int skipped, int rows, int at, AVFrame *into, const Reader &reader)
@@ -189,11 +240,12 @@ AVPixelFormat PictureBands::convertedFormat() const
     return !m_colours.empty() && PlanarRgbRows::writes(m_format) ? AV_PIX_FMT_GBRP : m_format;
 }
 
-FrameFilter *PictureBands::converterFor(const VideoParams &input, int rotation)
+FrameFilter *PictureBands::converterFor(const VideoParams &input, int rotation, bool turnOnly)
 {
     for (const std::unique_ptr<Converter> &converter : m_converters)
         if (converter->input.width == input.width && converter->input.height == input.height
-            && converter->input.format == input.format && converter->rotation == rotation)
+            && converter->input.format == input.format && converter->rotation == rotation
+            && converter->turnOnly == turnOnly)
             return &converter->filter;
     // A picture gives windows of two sizes at most.
     if (m_converters.size() >= 4)
@@ -201,10 +253,14 @@ FrameFilter *PictureBands::converterFor(const VideoParams &input, int rotation)
     auto converter = std::make_unique<Converter>();
     converter->input = input;
     converter->rotation = rotation;
+    converter->turnOnly = turnOnly;
     // Converted once turned, as a whole picture would be.
     const std::string turn = FrameFilter::rotationChain(rotation);
-    if (!converter->filter.build(input, FrameFilter::convertingAfter(FrameChains::chained(turn, m_colours)),
-                                   convertedFormat()))
+    const bool built = turnOnly ? converter->filter.build(input, turn, input.format)
+                                : converter->filter.build(
+                                      input, FrameFilter::convertingAfter(FrameChains::chained(turn, m_colours)),
+                                      convertedFormat());
+    if (!built)
         return nullptr;
     m_converters.push_back(std::move(converter));
     return &m_converters.back()->filter;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pass/framefilter.h"
+#include "pass/picturescaler.h"
 #include "pass/planarrgbrows.h"
 #include "picturepool.h"
 
@@ -36,17 +37,28 @@ public:
     // them; none by default. Set before the first read.
     void setColours(const std::string &chain) { m_colours = chain; }
     // rotation: 0, 90, 180 or 270 degrees clockwise, as FrameFilter::rotationChain takes it.
-    // into, when given, is the upright picture in the format: bands our own rows write are
-    // written there, and the reader is handed views of it.
+    // into, when given, is the upright picture in the format: bands our own rows or the
+    // scaler write are written there, and the reader is handed views of it.
     bool read(const AVFrame *picture, AVRational timeBase, int rotation, const Reader &reader,
               AVFrame *into = nullptr);
 
 private:
-    // Turns and converts the source rows (or, turned a quarter, columns) first .. first + size.
+    // Whether the scaler can write the bands straight into the picture: one plane of the
+    // format, no colour steps.
+    bool scalesInto(const AVFrame *into) const;
+    // Views the source rows (or, turned a quarter, columns) first .. first + size.
+    bool cutStrip(const AVFrame *picture, int rotation, int first, int size);
+    // Turns and converts those rows.
     bool convertStrip(const AVFrame *picture, AVRational timeBase, int rotation, int first, int size);
+    // Turns them and converts them into into, their band's first row at at, skipped rows
+    // of margin above it.
+    bool scaleStrip(const AVFrame *picture, AVRational timeBase, int rotation, int first, int size, int skipped,
+                    int at, AVFrame *into);
+    bool readInPlace(int rows, int at, AVFrame *into, const Reader &reader);
     // at: the band's first row in the upright picture, or in into where given.
     bool readBand(int skipped, int rows, int at, AVFrame *into, const Reader &reader);
-    FrameFilter *converterFor(const VideoParams &input, int rotation);
+    // turnOnly: the turn alone, the format kept.
+    FrameFilter *converterFor(const VideoParams &input, int rotation, bool turnOnly);
     // The format the converters give: the colour steps' planar RGB where our own rows
     // make the format from it.
     AVPixelFormat convertedFormat() const;
@@ -62,6 +74,7 @@ private:
         FrameFilter filter{1}; // bands are read by workers already side by side
         VideoParams input;
         int rotation = 0;
+        bool turnOnly = false;
     };
     std::vector<std::unique_ptr<Converter>> m_converters;
     const AVPixelFormat m_format;
@@ -70,4 +83,6 @@ private:
     FramePtr m_written;
     PlanarRgbRows m_writer;
     PicturePool m_pool;
+    PictureScaler m_scaler;
+    std::vector<uint8_t> m_kept; // rows of the band before under a window's margin
 };

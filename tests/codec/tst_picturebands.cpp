@@ -114,14 +114,22 @@ private slots:
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("rotation");
         QTest::addColumn<AVPixelFormat>("output");
+        // Whether the bands are made in the upright picture itself, where each window's
+        // margins must leave the rows of the bands beside it as they were.
+        QTest::addColumn<bool>("inPlace");
         for (const int rotation : {0, 90, 180, 270}) {
             const QByteArray turn = QByteArray::number(rotation);
-            QTest::newRow("odd size " + turn) << AV_PIX_FMT_YUV420P << 157 << 131 << rotation << AV_PIX_FMT_BGRA;
-            QTest::newRow("10-bit " + turn) << AV_PIX_FMT_YUV420P10LE << 200 << 150 << rotation << AV_PIX_FMT_BGRA;
-            QTest::newRow("nv12 " + turn) << AV_PIX_FMT_NV12 << 130 << 70 << rotation << AV_PIX_FMT_BGRA;
+            QTest::newRow("odd size " + turn) << AV_PIX_FMT_YUV420P << 157 << 131 << rotation << AV_PIX_FMT_BGRA << false;
+            QTest::newRow("10-bit " + turn) << AV_PIX_FMT_YUV420P10LE << 200 << 150 << rotation << AV_PIX_FMT_BGRA << false;
+            QTest::newRow("nv12 " + turn) << AV_PIX_FMT_NV12 << 130 << 70 << rotation << AV_PIX_FMT_BGRA << false;
+            QTest::newRow("10-bit in place " + turn)
+                << AV_PIX_FMT_YUV420P10LE << 300 << 290 << rotation << AV_PIX_FMT_BGRA << true;
+            // The last window of an odd height takes the scaler's slower path, with its chroma filter.
+            QTest::newRow("odd size in place " + turn)
+                << AV_PIX_FMT_YUV420P << 157 << 301 << rotation << AV_PIX_FMT_BGRA << true;
         }
-        QTest::newRow("one band") << AV_PIX_FMT_YUV422P << 40 << 30 << 90 << AV_PIX_FMT_BGRA;
-        QTest::newRow("planar RGB") << AV_PIX_FMT_YUV420P10LE << 200 << 150 << 0 << AV_PIX_FMT_GBRP;
+        QTest::newRow("one band") << AV_PIX_FMT_YUV422P << 40 << 30 << 90 << AV_PIX_FMT_BGRA << false;
+        QTest::newRow("planar RGB") << AV_PIX_FMT_YUV420P10LE << 200 << 150 << 0 << AV_PIX_FMT_GBRP << false;
     }
 
     // Converted in bands, a picture must come out as the same picture turned and
@@ -133,8 +141,14 @@ private slots:
         QFETCH(int, height);
         QFETCH(int, rotation);
         QFETCH(AVPixelFormat, output);
+        QFETCH(bool, inPlace);
         const FramePtr picture = noisePicture(format, width, height);
         QVERIFY(picture);
+        if (inPlace) {
+            // As a phone's movie says: the scaler must read them as the graph's does.
+            picture->colorspace = AVCOL_SPC_BT709;
+            picture->color_range = AVCOL_RANGE_JPEG;
+        }
         const AVRational timeBase{1, 25};
 
         FrameFilter whole;
@@ -144,6 +158,12 @@ private slots:
         QVERIFY(whole.transform(expected.get()));
 
         PictureBands bands(output);
+        PictureBands graphBands(output);
+        FramePtr upright(av_frame_alloc());
+        upright->format = output;
+        upright->width = expected->width;
+        upright->height = expected->height;
+        QVERIFY(av_frame_get_buffer(upright.get(), 0) >= 0);
         // Twice, as a worker reuses its converters for every frame.
         for (int pass = 0; pass < 2; ++pass) {
             QByteArray rows[4];
@@ -151,8 +171,19 @@ private slots:
                 for (int plane = 0; plane < 4 && band->data[plane]; ++plane)
                     addRows(band, plane, rows[plane]);
                 return band->format == output && band->width == expected->width;
-            }));
-            const QByteArray got = rows[0] + rows[1] + rows[2] + rows[3];
+            }, inPlace ? upright.get() : nullptr));
+            const QByteArray got = inPlace ? planesOf(upright.get()) : rows[0] + rows[1] + rows[2] + rows[3];
+            if (inPlace) {
+                QCOMPARE(rows[0], got);
+                // Made by the scaler the graph uses, set up as the graph sets it up: the very
+                // bytes of the bands the graph makes.
+                QByteArray graphs;
+                QVERIFY(graphBands.read(picture.get(), timeBase, rotation, [&](const AVFrame *band) {
+                    addRows(band, 0, graphs);
+                    return true;
+                }));
+                QCOMPARE(got, graphs);
+            }
             QCOMPARE(got.size(), planesOf(expected.get()).size());
             const QString worst = worstDifference(got, planesOf(expected.get()), kRounding);
             QVERIFY2(worst.isEmpty(), qPrintable(worst));
