@@ -41,19 +41,35 @@ inline uint32_t pairSlot(uint32_t code, uint32_t pixels, int bits)
     return code ^ pixels >> 8 << (bits - 8) ^ (pixels & 0xFF);
 }
 
-// Whether one of the choices continues the string `current`; its code through `code`.
-inline bool continues(const uint32_t *slots, int bits, uint32_t current, const LzwWriter::Choices &choices,
-                      uint32_t &code)
+// The code of `key`, known to be in the table.
+inline uint32_t codeOf(const uint32_t *slots, uint32_t key, int bits)
 {
-    for (int j = 0; j < choices.count; ++j) {
-        uint32_t entry;
-        slotOf(slots, current << 8 | choices.values[j], bits, entry);
-        if (entry != 0) {
-            code = entry & 0xFFF;
-            return true;
-        }
-    }
-    return false;
+    uint32_t entry;
+    slotOf(slots, key, bits, entry);
+    return entry & 0xFFF;
+}
+
+constexpr int kChildWords = 256 / 64; // the words of a code's child bits
+
+// Whether an entry continues `code` with `pixel`.
+inline bool hasChild(const uint64_t *children, uint32_t code, uint32_t pixel)
+{
+    return children[code * kChildWords + pixel / 64] >> (pixel % 64) & 1;
+}
+
+inline bool hasChildren(const uint64_t *children, uint32_t code)
+{
+    const uint64_t *words = children + code * kChildWords;
+    return (words[0] | words[1] | words[2] | words[3]) != 0;
+}
+
+// The first of the choices that continues the string `current`, or -1.
+inline int continuingChoice(const uint64_t *children, uint32_t current, const LzwWriter::Choices &choices)
+{
+    for (int j = 0; j < choices.count; ++j)
+        if (hasChild(children, current, choices.values[j]))
+            return choices.values[j];
+    return -1;
 }
 
 } // namespace
@@ -66,7 +82,7 @@ struct LzwWriter::Coder
 {
     uint32_t *slots;
     uint32_t *pairs;
-    uint8_t *parents;
+    uint64_t *children;
     uint8_t *end;
     uint64_t pending;
     int pendingBits;
@@ -99,7 +115,7 @@ struct LzwWriter::Coder
         put(kClearCode);
         std::fill(slots, slots + (size_t(1) << kSlotBits), kEmpty);
         std::fill(pairs, pairs + (size_t(1) << kPairBits), 0);
-        std::fill(parents, parents + kCodeLimit, 0);
+        std::fill(children, children + kFirstFree * kChildWords, 0); // later codes' as they are made
         nextCode = kFirstFree;
         bits = 9;
     }
@@ -107,7 +123,7 @@ struct LzwWriter::Coder
 
 LzwWriter::LzwWriter(std::vector<uint8_t> &out)
     : m_out(out), m_slots(size_t(1) << kSlotBits, kEmpty), m_pairs(size_t(1) << kPairBits, 0),
-      m_parents(kCodeLimit, 0)
+      m_children(size_t(kCodeLimit) * kChildWords, 0)
 {
 }
 
@@ -115,7 +131,7 @@ LzwWriter::Coder LzwWriter::startCoding(int codes)
 {
     const size_t used = m_out.size();
     m_out.resize(used + Coder::roomFor(codes));
-    return Coder{m_slots.data(), m_pairs.data(), m_parents.data(), m_out.data() + used, m_pending,
+    return Coder{m_slots.data(), m_pairs.data(), m_children.data(), m_out.data() + used, m_pending,
                  m_pendingBits, m_bits, m_nextCode};
 }
 
@@ -188,21 +204,24 @@ void LzwWriter::addPixels(const uint8_t *pixels, int count, const ChoicesOf *cho
             continue;
         }
         stepFrom = kNoStep;
-        uint32_t entry;
-        const uint32_t slot = slotOf(coder.slots, key, kSlotBits, entry);
-        if (entry != kEmpty) {
-            current = entry & 0xFFF;
+        if (hasChild(coder.children, current, pixel)) {
+            current = codeOf(coder.slots, key, kSlotBits);
             continue;
         }
-        // No choice continues a string nothing was added to yet, so they are neither asked
-        // for nor looked up; large noisy frames' jobs took about 2 % less CPU.
-        if (Choosing && coder.parents[current]) {
+        // No choice continues a string nothing was added to yet, so they are not asked for;
+        // large noisy frames' jobs took about 2 % less CPU.
+        if (Choosing && hasChildren(coder.children, current)) {
             (*choicesOf)(i, choices);
-            if (continues(coder.slots, kSlotBits, current, choices, current))
+            const int chosen = continuingChoice(coder.children, current, choices);
+            if (chosen >= 0) {
+                current = codeOf(coder.slots, current << 8 | uint32_t(chosen), kSlotBits);
                 continue;
+            }
         }
-        coder.slots[slot] = (current << 8 | pixel) << 12 | uint32_t(coder.nextCode);
-        coder.parents[current] = 1;
+        uint32_t entry;
+        coder.slots[slotOf(coder.slots, key, kSlotBits, entry)] = key << 12 | uint32_t(coder.nextCode);
+        coder.children[current * kChildWords + pixel / 64] |= uint64_t(1) << (pixel % 64);
+        std::fill_n(coder.children + coder.nextCode * kChildWords, kChildWords, 0);
         coder.put(current);
         ++coder.nextCode;
         // The decoder learns each code a step later, so the width grows one code late.

@@ -55,8 +55,10 @@ private:
     // Two codes on from a code for two pixels met after it before: slot pairSlot(code, pixels)
     // holds (kPairMark | pixels) << 12 | the code, or nothing; a later pair may take it over.
     std::vector<uint32_t> m_pairs;
-    // Whether a code has entries that continue it, one byte each.
-    std::vector<uint8_t> m_parents;
+    // Per code, a bit for each pixel that an entry continues it with: a string that ends
+    // there, and each of its pixel's choices, is told in one look, where the search of the
+    // slots probed on until an empty one.
+    std::vector<uint64_t> m_children;
     int m_current = -1; // the code of the pixels matched so far, -1 before the first
     int m_nextCode = kFirstFree;
     int m_bits = 9;
