@@ -103,23 +103,18 @@ const uint8_t *allowedRowOf(const AVFrame *frame, int y)
 }
 
 // The area's rows, compressed and in blocks of up to 255 bytes, each after its length.
-// rowAt(y, buffer) gives a row's pixels, in the buffer or in place; choicesAt(x, y, row,
-// choices) sets the other choices of a pixel of that row.
-template <typename RowAt, typename ChoicesAt>
-void putPixels(std::vector<uint8_t> &out, const Area &area, RowAt rowAt, ChoicesAt choicesAt)
+// rowAt(y, buffer) gives a row's pixels, in the buffer or in place; choicesIn(y, row) what
+// sets the other choices of a pixel of that row, (x, choices).
+template <typename RowAt, typename ChoicesIn>
+void putPixels(std::vector<uint8_t> &out, const Area &area, RowAt rowAt, ChoicesIn choicesIn)
 {
     std::vector<uint8_t> data;
     data.reserve(static_cast<size_t>(area.width) * static_cast<size_t>(area.height));
     LzwWriter lzw(data);
     std::vector<uint8_t> buffer(static_cast<size_t>(area.width));
-    int y = area.y;
-    const uint8_t *row = nullptr;
-    const LzwWriter::ChoicesOf choicesOf = [&](int x, LzwWriter::Choices &choices) {
-        choicesAt(x, y, row, choices);
-    };
-    for (; y < area.y + area.height; ++y) {
-        row = rowAt(y, buffer.data());
-        lzw.add(row, area.width, choicesOf);
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        const uint8_t *row = rowAt(y, buffer.data());
+        lzw.add(row, area.width, choicesIn(y, row));
     }
     lzw.finish();
     out.push_back(8); // the pixels' bits before compression
@@ -162,11 +157,14 @@ void putFirstImage(std::vector<uint8_t> &out, const AVFrame *frame, int transpar
             row[x] = entryOf[in[x]];
         return row;
     };
-    putPixels(out, area, rowAt, [&](int x, int y, const uint8_t *, LzwWriter::Choices &choices) {
+    putPixels(out, area, rowAt, [&](int y, const uint8_t *) {
+        const uint8_t *in = rowOf(frame, y);
         const uint8_t *allowed = allowedRowOf(frame, y);
-        choices.count = 0;
-        if (allowed)
-            near.addChoices(rowOf(frame, y)[x], allowed[x], entryOf, choices);
+        return [&near, &entryOf, in, allowed](int x, LzwWriter::Choices &choices) {
+            choices.count = 0;
+            if (allowed)
+                near.addChoices(in[x], allowed[x], entryOf, choices);
+        };
     });
 }
 
@@ -179,11 +177,12 @@ struct Changes
     int transparent;
     bool samePalette;
 
-    bool at(int x, int y) const
+    // Whether a pixel of `entry`, where the frame before has `before`, changed.
+    bool differs(uint8_t entry, uint8_t before) const
     {
-        const uint8_t entry = rowOf(frame, y)[x];
-        return samePalette ? entry != rowOf(previous, y)[x] : entry != transparent;
+        return samePalette ? entry != before : entry != transparent;
     }
+    bool at(int x, int y) const { return differs(rowOf(frame, y)[x], rowOf(previous, y)[x]); }
     bool inRow(int y, int left, int right) const
     {
         if (samePalette && left == 0 && right == frame->width - 1)
@@ -311,16 +310,22 @@ void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownCo
         markStayed(in, rowOf(changes.previous, y) + area.x, area.width, uint8_t(transparent), joiningRuns, row);
         return row;
     };
-    putPixels(out, area, rowAt, [&](int x, int y, const uint8_t *row, LzwWriter::Choices &choices) {
-        const uint8_t entry = rowOf(frame, y)[area.x + x];
+    putPixels(out, area, rowAt, [&](int y, const uint8_t *row) {
+        const uint8_t *in = rowOf(frame, y) + area.x;
+        const uint8_t *before = rowOf(changes.previous, y) + area.x;
         const uint8_t *allowed = allowedRowOf(frame, y);
-        choices.count = 0;
-        if (!changes.at(area.x + x, y)) {
-            if (changes.samePalette)
-                choices.values[choices.count++] = row[x] == transparent ? entry : uint8_t(transparent);
-        } else if (allowed) {
-            near.addChoices(entry, allowed[area.x + x], same.data(), choices);
-        }
+        if (allowed)
+            allowed += area.x;
+        return [&near, &changes, in, before, allowed, row](int x, LzwWriter::Choices &choices) {
+            const uint8_t entry = in[x];
+            choices.count = 0;
+            if (!changes.differs(entry, before[x])) {
+                if (changes.samePalette)
+                    choices.values[choices.count++] = row[x] == changes.transparent ? entry : uint8_t(changes.transparent);
+            } else if (allowed) {
+                near.addChoices(entry, allowed[x], same.data(), choices);
+            }
+        };
     });
 }
 

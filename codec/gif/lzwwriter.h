@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <vector>
 
 // GIF's LZW compression of 8-bit pixels: codes of 9 to 12 bits packed from the lowest
@@ -20,13 +22,11 @@ public:
         uint8_t values[kMostChoices];
     };
 
-    // Sets the choices of the pixel at `x` of the pixels being added.
-    using ChoicesOf = std::function<void(int x, Choices &choices)>;
-
-    void add(const uint8_t *pixels, int count);
-    // As add(), where a pixel whose value does not continue the string matched so far is
-    // written as the first of its choices that does, if any. Few pixels end a string, so
-    // choices are only asked for then.
+    // Adds pixels, where one whose value does not continue the string matched so far is
+    // written as the first of its choices that does, if any: choicesOf(x, choices) sets
+    // those of the pixel at `x`. Few pixels end a string, so choices are only asked for
+    // then. The loop is here so that they are worked out in it, not through a call.
+    template <typename ChoicesOf>
     void add(const uint8_t *pixels, int count, const ChoicesOf &choicesOf);
     // Writes the last code and the end code, and pads the last byte.
     void finish();
@@ -40,14 +40,13 @@ private:
     static constexpr uint32_t kEmpty = 0; // no entry is zero: their codes start at kFirstFree
     static constexpr int kPairBits = 12;  // as many pair slots as codes
     static constexpr uint32_t kPairMark = 1 << 16; // set with a pair slot's pixels: no empty one matches
+    static constexpr int kChildWords = 256 / 64;  // the words of a code's child bits
 
     struct Coder;
     // Room for `codes` more codes, and the state to write them with.
     Coder startCoding(int codes);
     void stopCoding(Coder coder);
     void put(int code);
-    template <bool Choosing>
-    void addPixels(const uint8_t *pixels, int count, const ChoicesOf *choicesOf);
 
     std::vector<uint8_t> &m_out;
     // Each slot holds (prefix code << 8 | pixel) << 12 | code, or kEmpty.
@@ -65,3 +64,188 @@ private:
     uint64_t m_pending = 0;
     int m_pendingBits = 0;
 };
+
+// The coder's state while it runs through pixels, kept out of the members: every byte
+// it writes could otherwise alias them, and reloading them after each byte made each
+// pixel wait. Codes go out through a word store that only advances by the whole bytes
+// it holds, so writing one takes no branch.
+struct LzwWriter::Coder
+{
+    uint32_t *slots;
+    uint32_t *pairs;
+    uint64_t *children;
+    uint8_t *end;
+    uint64_t pending;
+    int pendingBits;
+    int bits;
+    int nextCode;
+
+    // Room in the output for `codes` more codes and the word store's slack. Codes take 12
+    // bits at most, so two bytes each also leave room for the clear codes between them.
+    static size_t roomFor(int codes) { return size_t(codes) * 2 + sizeof(uint64_t) * 2; }
+
+    void put(uint32_t code)
+    {
+        pending |= uint64_t(code) << pendingBits;
+        pendingBits += bits;
+        std::memcpy(end, &pending, sizeof(pending));
+        const int whole = pendingBits >> 3;
+        end += whole;
+        pending >>= whole * 8;
+        pendingBits &= 7;
+    }
+
+    // The slot where the entry of `code` followed by `pixel` is looked for first: the
+    // pixel, high, mixed with the code in one step. Each pixel waits on the slot of the one
+    // before, and a multiplication made full-size frames encode a twentieth slower. Codes
+    // take 12 bits, so the slot is in the table unmasked, and the children of a code never
+    // share one.
+    static uint32_t firstSlot(uint32_t code, uint32_t pixel) { return code ^ pixel << (kSlotBits - 8); }
+
+    // The slot holding the code of `key`, or where it would go; its entry through `entry`,
+    // zero when empty. The children ending in pixels of one quarter of the palette are looked
+    // for first in one quarter of the table, which a frame mostly of such pixels crowds: the
+    // search hops a quarter on, which made a noisy still's frames encode a third faster than
+    // stepping to the next slot.
+    uint32_t slotOf(uint32_t key, uint32_t &entry) const
+    {
+        constexpr uint32_t kMask = (uint32_t(1) << kSlotBits) - 1;
+        constexpr uint32_t kStep = (uint32_t(1) << (kSlotBits - 2)) + 1; // odd, so every slot is reached
+        uint32_t slot = firstSlot(key >> 8, key & 0xFF);
+        entry = slots[slot];
+        while (entry != kEmpty && entry >> 12 != key) {
+            slot = (slot + kStep) & kMask;
+            entry = slots[slot];
+        }
+        return slot;
+    }
+
+    // The code of `code` followed by `pixel`, known to be in the table.
+    uint32_t childOf(uint32_t code, uint32_t pixel) const
+    {
+        uint32_t entry;
+        slotOf(code << 8 | pixel, entry);
+        return entry & 0xFFF;
+    }
+
+    bool hasChild(uint32_t code, uint32_t pixel) const
+    {
+        return children[code * kChildWords + pixel / 64] >> (pixel % 64) & 1;
+    }
+
+    bool hasChildren(uint32_t code) const
+    {
+        const uint64_t *words = children + code * kChildWords;
+        return (words[0] | words[1] | words[2] | words[3]) != 0;
+    }
+
+    // The first of the choices that continues `code`, or -1.
+    int continuingChoice(uint32_t code, const Choices &choices) const
+    {
+        for (int j = 0; j < choices.count; ++j)
+            if (hasChild(code, choices.values[j]))
+                return choices.values[j];
+        return -1;
+    }
+
+    // The pair slot of two pixels after `code`, as many as codes: in the table unmasked, and
+    // `code` follows from the slot and the pixels, so a slot need only hold the pixels to be
+    // told apart.
+    static uint32_t pairSlot(uint32_t code, uint32_t two)
+    {
+        return code ^ two >> 8 << (kPairBits - 8) ^ (two & 0xFF);
+    }
+
+    // Notes that the two pixels `two` after `code` lead to `to`.
+    void notePair(uint32_t code, uint32_t two, uint32_t to) { pairs[pairSlot(code, two)] = (kPairMark | two) << 12 | to; }
+
+    // Writes `code` and gives the next free one to `code` followed by `pixel`.
+    void addChild(uint32_t code, uint32_t pixel)
+    {
+        uint32_t entry;
+        slots[slotOf(code << 8 | pixel, entry)] = (code << 8 | pixel) << 12 | uint32_t(nextCode);
+        children[code * kChildWords + pixel / 64] |= uint64_t(1) << (pixel % 64);
+        for (int i = 0; i < kChildWords; ++i)
+            children[nextCode * kChildWords + i] = 0;
+        put(code);
+        ++nextCode;
+        // The decoder learns each code a step later, so the width grows one code late.
+        bits += nextCode >= (1 << bits) + 1;
+        if (nextCode >= kCodeLimit)
+            clearTable();
+    }
+
+    // Inline, as an out-of-line call would let the coder's state escape into memory.
+    void clearTable()
+    {
+        put(kClearCode);
+        std::fill(slots, slots + (size_t(1) << kSlotBits), kEmpty);
+        std::fill(pairs, pairs + (size_t(1) << kPairBits), 0);
+        std::fill(children, children + kFirstFree * kChildWords, 0); // later codes' as they are made
+        nextCode = kFirstFree;
+        bits = 9;
+    }
+};
+
+template <typename ChoicesOf>
+void LzwWriter::add(const uint8_t *pixels, int count, const ChoicesOf &choicesOf)
+{
+    if (count <= 0)
+        return;
+    Coder coder = startCoding(count + 1);
+    int start = 0;
+    if (m_current < 0) {
+        coder.clearTable();
+        m_current = pixels[start++];
+    }
+    auto current = uint32_t(m_current);
+    Choices choices;
+    // Strings run long, so most pixels take one more step along a string already met. Two
+    // steps met before are taken in one look at the pairs, the next pixel waiting on one
+    // load for the two; a pair is noted where a pixel's step follows the one before it.
+    constexpr uint32_t kNoStep = ~uint32_t(0);
+    uint32_t stepFrom = kNoStep; // the code the previous pixel stepped from, if it did
+    for (int i = start; i < count; ++i) {
+        const uint32_t pixel = pixels[i];
+        if (i + 1 < count) {
+            const uint32_t two = pixel << 8 | pixels[i + 1];
+            const uint32_t pair = coder.pairs[Coder::pairSlot(current, two)];
+            if (pair >> 12 == (kPairMark | two)) {
+                current = pair & 0xFFF;
+                stepFrom = kNoStep;
+                ++i;
+                continue;
+            }
+        }
+        // Most of the others continue the string from the first slot looked at. Looked at
+        // apart from the search, the next pixel waits on that one load alone: sharing the
+        // search's slot made full-size frames encode a tenth slower.
+        const uint32_t first = coder.slots[Coder::firstSlot(current, pixel)];
+        if (first >> 12 == (current << 8 | pixel) && first != kEmpty) {
+            if (stepFrom != kNoStep)
+                coder.notePair(stepFrom, pixels[i - 1] << 8 | pixel, first & 0xFFF);
+            stepFrom = current;
+            current = first & 0xFFF;
+            continue;
+        }
+        stepFrom = kNoStep;
+        if (coder.hasChild(current, pixel)) {
+            current = coder.childOf(current, pixel);
+            continue;
+        }
+        // No choice continues a string nothing was added to yet, so they are not asked for;
+        // large noisy frames' jobs took about 2 % less CPU.
+        if (coder.hasChildren(current)) {
+            choicesOf(i, choices);
+            const int chosen = coder.continuingChoice(current, choices);
+            if (chosen >= 0) {
+                current = coder.childOf(current, uint32_t(chosen));
+                continue;
+            }
+        }
+        coder.addChild(current, pixel);
+        current = pixel;
+    }
+    m_current = int(current);
+    stopCoding(coder);
+}
