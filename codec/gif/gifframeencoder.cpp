@@ -242,6 +242,12 @@ bool joinsRuns(const uint8_t *in, int left, int right)
 void markStayed(const uint8_t *in, const uint8_t *before, int width, uint8_t transparent, bool joiningRuns,
                 uint8_t *row)
 {
+    if (!joiningRuns) {
+        // Without a branch a pixel: on camera movies which pixels stayed is not foreseen.
+        for (int x = 0; x < width; ++x)
+            row[x] = in[x] == before[x] ? transparent : in[x];
+        return;
+    }
     int lastChanged = -1;
     for (int x = 0; x < width; ++x) {
         if (in[x] == before[x]) {
@@ -249,7 +255,7 @@ void markStayed(const uint8_t *in, const uint8_t *before, int width, uint8_t tra
             continue;
         }
         row[x] = in[x];
-        if (joiningRuns && lastChanged >= 0 && joinsRuns(in, lastChanged, x))
+        if (lastChanged >= 0 && joinsRuns(in, lastChanged, x))
             std::copy(in + lastChanged + 1, in + x, row + lastChanged + 1);
         lastChanged = x;
     }
