@@ -103,10 +103,10 @@ const uint8_t *allowedRowOf(const AVFrame *frame, int y)
 }
 
 // The area's rows, compressed and in blocks of up to 255 bytes, each after its length.
-// rowAt(y, buffer) gives a row's pixels, in the buffer or in place; choicesIn(y, row) what
-// sets the other choices of a pixel of that row, (x, choices).
-template <typename RowAt, typename ChoicesIn>
-void putPixels(std::vector<uint8_t> &out, const Area &area, RowAt rowAt, ChoicesIn choicesIn)
+// rowAt(y, buffer) gives a row's pixels, in the buffer or in place; chosenIn(y, row) what
+// chooses another value for a pixel of that row (see LzwWriter::add).
+template <typename RowAt, typename ChosenIn>
+void putPixels(std::vector<uint8_t> &out, const Area &area, RowAt rowAt, ChosenIn chosenIn)
 {
     std::vector<uint8_t> data;
     data.reserve(static_cast<size_t>(area.width) * static_cast<size_t>(area.height));
@@ -114,7 +114,7 @@ void putPixels(std::vector<uint8_t> &out, const Area &area, RowAt rowAt, Choices
     std::vector<uint8_t> buffer(static_cast<size_t>(area.width));
     for (int y = area.y; y < area.y + area.height; ++y) {
         const uint8_t *row = rowAt(y, buffer.data());
-        lzw.add(row, area.width, choicesIn(y, row));
+        lzw.add(row, area.width, chosenIn(y, row));
     }
     lzw.finish();
     out.push_back(8); // the pixels' bits before compression
@@ -160,10 +160,8 @@ void putFirstImage(std::vector<uint8_t> &out, const AVFrame *frame, int transpar
     putPixels(out, area, rowAt, [&](int y, const uint8_t *) {
         const uint8_t *in = rowOf(frame, y);
         const uint8_t *allowed = allowedRowOf(frame, y);
-        return [&near, &entryOf, in, allowed](int x, LzwWriter::Choices &choices) {
-            choices.count = 0;
-            if (allowed)
-                near.addChoices(in[x], allowed[x], entryOf, choices);
+        return [&near, &entryOf, in, allowed](int x, const auto &continues) {
+            return allowed ? near.firstOf(in[x], allowed[x], entryOf, continues) : -1;
         };
     });
 }
@@ -322,15 +320,14 @@ void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownCo
         const uint8_t *allowed = allowedRowOf(frame, y);
         if (allowed)
             allowed += area.x;
-        return [&near, &changes, in, before, allowed, row](int x, LzwWriter::Choices &choices) {
+        return [&near, &changes, in, before, allowed, row](int x, const auto &continues) {
             const uint8_t entry = in[x];
-            choices.count = 0;
-            if (!changes.differs(entry, before[x])) {
-                if (changes.samePalette)
-                    choices.values[choices.count++] = row[x] == changes.transparent ? entry : uint8_t(changes.transparent);
-            } else if (allowed) {
-                near.addChoices(entry, allowed[x], same.data(), choices);
-            }
+            if (changes.differs(entry, before[x]))
+                return allowed ? near.firstOf(entry, allowed[x], same.data(), continues) : -1;
+            if (!changes.samePalette)
+                return -1;
+            const uint8_t other = row[x] == changes.transparent ? entry : uint8_t(changes.transparent);
+            return continues(other) ? int(other) : -1;
         };
     });
 }

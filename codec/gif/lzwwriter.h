@@ -14,20 +14,13 @@ class LzwWriter
 public:
     explicit LzwWriter(std::vector<uint8_t> &out);
 
-    static constexpr int kMostChoices = 8;
-    // Other values a pixel may be written as, in the order they are tried.
-    struct Choices
-    {
-        int count = 0;
-        uint8_t values[kMostChoices];
-    };
-
     // Adds pixels, where one whose value does not continue the string matched so far is
-    // written as the first of its choices that does, if any: choicesOf(x, choices) sets
-    // those of the pixel at `x`. Few pixels end a string, so choices are only asked for
-    // then. The loop is here so that they are worked out in it, not through a call.
-    template <typename ChoicesOf>
-    void add(const uint8_t *pixels, int count, const ChoicesOf &choicesOf);
+    // written as another value that does, where it may be: chosen(x, continues) gives the
+    // first value the pixel at `x` may be written as for which continues(value) holds, or
+    // -1. Few pixels end a string, so it is only asked then. The loop is here so that the
+    // choice is worked out in it, not through a call.
+    template <typename Chosen>
+    void add(const uint8_t *pixels, int count, const Chosen &chosen);
     // Writes the last code and the end code, and pads the last byte.
     void finish();
 
@@ -139,15 +132,6 @@ struct LzwWriter::Coder
         return (words[0] | words[1] | words[2] | words[3]) != 0;
     }
 
-    // The first of the choices that continues `code`, or -1.
-    int continuingChoice(uint32_t code, const Choices &choices) const
-    {
-        for (int j = 0; j < choices.count; ++j)
-            if (hasChild(code, choices.values[j]))
-                return choices.values[j];
-        return -1;
-    }
-
     // The pair slot of two pixels after `code`, as many as codes: in the table unmasked, and
     // `code` follows from the slot and the pixels, so a slot need only hold the pixels to be
     // told apart.
@@ -187,8 +171,8 @@ struct LzwWriter::Coder
     }
 };
 
-template <typename ChoicesOf>
-void LzwWriter::add(const uint8_t *pixels, int count, const ChoicesOf &choicesOf)
+template <typename Chosen>
+void LzwWriter::add(const uint8_t *pixels, int count, const Chosen &chosen)
 {
     if (count <= 0)
         return;
@@ -199,7 +183,7 @@ void LzwWriter::add(const uint8_t *pixels, int count, const ChoicesOf &choicesOf
         m_current = pixels[start++];
     }
     auto current = uint32_t(m_current);
-    Choices choices;
+    const auto continuesCurrent = [&](uint8_t value) { return coder.hasChild(current, value); };
     // Strings run long, so most pixels take one more step along a string already met. Two
     // steps met before are taken in one look at the pairs, the next pixel waiting on one
     // load for the two; a pair is noted where a pixel's step follows the one before it.
@@ -233,13 +217,12 @@ void LzwWriter::add(const uint8_t *pixels, int count, const ChoicesOf &choicesOf
             current = coder.childOf(current, pixel);
             continue;
         }
-        // No choice continues a string nothing was added to yet, so they are not asked for;
+        // No other value continues a string nothing was added to yet, so none is asked for;
         // large noisy frames' jobs took about 2 % less CPU.
         if (coder.hasChildren(current)) {
-            choicesOf(i, choices);
-            const int chosen = coder.continuingChoice(current, choices);
-            if (chosen >= 0) {
-                current = coder.childOf(current, uint32_t(chosen));
+            const int value = chosen(i, continuesCurrent);
+            if (value >= 0) {
+                current = coder.childOf(current, uint32_t(value));
                 continue;
             }
         }

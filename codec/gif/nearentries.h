@@ -1,9 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-
-#include "gif/lzwwriter.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -24,19 +23,24 @@ public:
     // The bits of the near entries a pixel mapped to `entry` may take. bgra: its source
     // colour; noisy: whether it lies under heavy sensor noise (see ShownPicture).
     uint8_t allowed(uint8_t entry, const uint8_t *bgra, int tolerance, bool noisy) const;
-    // Adds the near entries `allowed` names, each as `renumber` writes it. Mostly none is
-    // allowed: only the bits set are visited, in the caller's loop.
-    void addChoices(uint8_t entry, uint8_t allowed, const uint8_t *renumber, LzwWriter::Choices &choices) const
+    // The first of the near entries `allowed` names, as `renumber` writes it, for which
+    // continues(value) holds, or -1. Mostly none is allowed: only the bits set are visited,
+    // in the caller's loop.
+    template <typename Continues>
+    int firstOf(uint8_t entry, uint8_t allowed, const uint8_t *renumber, const Continues &continues) const
     {
-        for (unsigned bits = allowed & ((1u << m_count[entry]) - 1); bits && choices.count < LzwWriter::kMostChoices;
-             bits &= bits - 1)
-            choices.values[choices.count++] = renumber[m_near[entry][size_t(__builtin_ctz(bits))]];
+        for (unsigned bits = allowed & ((1u << m_count[entry]) - 1); bits; bits &= bits - 1) {
+            const uint8_t value = renumber[m_near[entry][size_t(__builtin_ctz(bits))]];
+            if (continues(value))
+                return value;
+        }
+        return -1;
     }
     // The bits hung on a settled frame, rows of its width, or null.
     static const uint8_t *allowedOf(const AVFrame *pal8);
 
 private:
-    static constexpr int kNear = LzwWriter::kMostChoices - 1; // one choice stays for transparency
+    static constexpr int kNear = 7; // their colours and the entry's own weigh as two vectors of four
 
     // Four colours, 0xAARRGGBB, weighed side by side.
     using FourColours = uint32_t __attribute__((vector_size(16)));
