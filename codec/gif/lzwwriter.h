@@ -126,12 +126,6 @@ struct LzwWriter::Coder
         return children[code * kChildWords + pixel / 64] >> (pixel % 64) & 1;
     }
 
-    bool hasChildren(uint32_t code) const
-    {
-        const uint64_t *words = children + code * kChildWords;
-        return (words[0] | words[1] | words[2] | words[3]) != 0;
-    }
-
     // The pair slot of two pixels after `code`, as many as codes: in the table unmasked, and
     // `code` follows from the slot and the pixels, so a slot need only hold the pixels to be
     // told apart.
@@ -217,14 +211,12 @@ void LzwWriter::add(const uint8_t *pixels, int count, const Chosen &chosen)
             current = coder.childOf(current, pixel);
             continue;
         }
-        // No other value continues a string nothing was added to yet, so none is asked for;
-        // large noisy frames' jobs took about 2 % less CPU.
-        if (coder.hasChildren(current)) {
-            const int value = chosen(i, continuesCurrent);
-            if (value >= 0) {
-                current = coder.childOf(current, uint32_t(value));
-                continue;
-            }
+        // Asked even where nothing continues the string: each value is told in one look, and
+        // a test for that first made the frames of camera movies encode slower.
+        const int value = chosen(i, continuesCurrent);
+        if (value >= 0) {
+            current = coder.childOf(current, uint32_t(value));
+            continue;
         }
         coder.addChild(current, pixel);
         current = pixel;
