@@ -16,7 +16,14 @@ constexpr int kWidth = 96;
 constexpr int kHeight = 64;
 constexpr int kColours = 200; // the rest of the palette is transparent, as the mapper's is
 
-enum class Motion { Square, Noise, Still, Bands };
+enum class Motion { Square, Noise, Still, Bands, NoiseThenFewColours };
+
+// Tall enough for the noise to fill the table: after it clears, the few colours' strings
+// step through codes made again, which must not keep what they held before.
+int heightOf(Motion motion)
+{
+    return motion == Motion::NoiseThenFewColours ? 4 * kHeight : kHeight;
+}
 
 // Opaque colours, the last repeating an earlier one where `repeat`, then transparent black.
 // As with the mapper's pictures, neither the repeat nor the transparent entries are used.
@@ -25,7 +32,7 @@ AVFrame *picture(Motion motion, bool repeat, int index, QRandomGenerator &random
     AVFrame *frame = av_frame_alloc();
     frame->format = AV_PIX_FMT_PAL8;
     frame->width = kWidth;
-    frame->height = kHeight;
+    frame->height = heightOf(motion);
     frame->sample_aspect_ratio = {1, 1};
     frame->pts = index;
     av_frame_get_buffer(frame, 0);
@@ -33,13 +40,15 @@ AVFrame *picture(Motion motion, bool repeat, int index, QRandomGenerator &random
     for (uint32_t i = 0; i < 256; ++i)
         palette[i] = i < kColours ? 0xFF000000u | (i == kColours - 1 && repeat ? 3 : i) * 0x010203u : 0;
     const int at = std::min(index, 12) * 3;
-    for (int y = 0; y < kHeight; ++y)
+    for (int y = 0; y < frame->height; ++y)
         for (int x = 0; x < kWidth; ++x) {
             uint8_t value = uint8_t((x / 8 + y / 6) % 16);
             if (motion == Motion::Bands) // flat bands, their edges moving three pixels a frame
                 value = uint8_t((x + y % 2 * 4 + index * 3) / 16 % 16);
             if (motion == Motion::Square && x >= at && x < at + 10 && y >= 20 && y < 30)
                 value = 150;
+            if (motion == Motion::NoiseThenFewColours)
+                value = uint8_t(random.bounded(y < 2 * kHeight ? kColours - 1 : 4));
             if (motion == Motion::Noise && (index == 0 || (x > 10 && y > 5 && y < 50)))
                 value = uint8_t(random.bounded(kColours - 1));
             frame->data[0][y * frame->linesize[0] + x] = value;
@@ -69,6 +78,7 @@ private slots:
         QTest::newRow("nothing changes") << int(Motion::Still) << true << 100;
         QTest::newRow("moving square, no colour repeats") << int(Motion::Square) << false << 100;
         QTest::newRow("moving flat bands") << int(Motion::Bands) << false << 84;
+        QTest::newRow("noise then few colours, table cleared") << int(Motion::NoiseThenFewColours) << false << 100;
     }
     void packetsShowFfmpegsPictures()
     {
@@ -78,7 +88,7 @@ private slots:
         const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_GIF);
         AVCodecContext *encoder = avcodec_alloc_context3(codec);
         encoder->width = kWidth;
-        encoder->height = kHeight;
+        encoder->height = heightOf(Motion(motion));
         encoder->pix_fmt = AV_PIX_FMT_PAL8;
         encoder->sample_aspect_ratio = {1, 1};
         encoder->time_base = {1, 100};
