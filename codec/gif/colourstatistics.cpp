@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "orderedworkers.h"
+#include "pass/widerwhereallowed.h"
 #include "sidebyside.h"
 
 namespace {
@@ -18,7 +19,13 @@ constexpr size_t kColours = size_t(1) << 24;
 constexpr size_t kMostBoxes = 255; // the last of the 256 entries stays transparent
 constexpr int kTallyBits = 12;
 constexpr size_t kTallies = size_t(1) << kTallyBits;
-constexpr size_t kScanned = 512; // counters looked over at once for any count
+// Counters are read back only in blocks of this many that some pixel was counted in: most
+// colours are never counted, and read through, the sixteen million counters took 5 ms of
+// each full-size palette on eight cores. The colours of a picture cluster: the bench's
+// groups counted in 14 000 - 24 000 of the 32 768 blocks of 512, in 23 000 - 46 000 of
+// the 131 072 of 128.
+constexpr size_t kBlock = 128;
+constexpr size_t kBlocks = kColours / kBlock;
 // A palette is changed for one that takes away more than this share of the new one's
 // squared error, and more than this many squared levels a pixel. On the bench's
 // phone-like movie at 480 px, changing where the error fell by a third made the file 7 %
@@ -239,43 +246,47 @@ void split(std::vector<Ref> &refs, std::vector<Box> &boxes, size_t index)
     boxes.push_back(std::move(upper));
 }
 
-// Whether any of `count` counters from `first` (at most kScanned) holds a count. Counting is
-// over, so they are read as plain memory, many at once: most colours are never counted, and
-// read one by one, the counters took a twentieth of a full-size GIF's CPU time.
-bool anyCounted(const std::atomic<uint16_t> *first, size_t count)
+// Counters are read four at once, as plain memory: counting is over, and most of a block's
+// counters hold none.
+constexpr size_t kCountersRead = 4;
+
+// Lists the colours of kCountersRead counters from `first`, that of the first being
+// `colour`, and leaves them at zero.
+inline void takeCounted(std::atomic<uint16_t> *first, uint32_t colour, std::vector<Ref> &refs)
 {
-    static_assert(sizeof(std::atomic<uint16_t>) == sizeof(uint16_t));
-    uint16_t plain[kScanned];
-    std::memcpy(plain, static_cast<const void *>(first), count * sizeof(uint16_t));
-    uint16_t any = 0;
-    for (size_t i = 0; i < count; ++i)
-        any |= plain[i];
-    return any != 0;
+    static_assert(sizeof(std::atomic<uint16_t>) == sizeof(uint16_t) && kCountersRead * sizeof(uint16_t) == 8);
+    uint64_t four;
+    std::memcpy(&four, static_cast<const void *>(first), sizeof(four));
+    if (!four)
+        return;
+    std::memset(static_cast<void *>(first), 0, sizeof(four));
+    // The top bit of each 16 set where the counter is not zero.
+    constexpr uint64_t kLow15 = 0x7FFF7FFF7FFF7FFFu;
+    for (uint64_t held = (((four & kLow15) + kLow15) | four) & ~kLow15; held; held &= held - 1) {
+        const int shift = __builtin_ctzll(held) - 15;
+        refs.push_back({colour + uint32_t(shift / 16), uint32_t(four >> shift & 0xFFFF)});
+    }
 }
 
 // The colours counted, in colour order, and their totals; the counters are left at zero.
-// Sixteen million counters are read once, each part of them on a core of its own, which
-// also lists and tallies its colours: every total is a whole number, so adding the parts'
-// rounds nothing.
-std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint16_t>> &counts, ChannelSlices &totals)
+// Only the blocks of counters some pixel was counted in are read, each part of them on a
+// core of its own, which also lists and tallies its colours: every total is a whole
+// number, so adding the parts' rounds nothing.
+std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint16_t>> &counts, std::atomic<uint8_t> *touched,
+                             ChannelSlices &totals)
 {
     const int parts = OrderedWorkers::defaultThreads(8);
-    const size_t step = (kColours + size_t(parts) - 1) / size_t(parts);
+    const size_t step = (kBlocks + size_t(parts) - 1) / size_t(parts);
     std::vector<std::vector<Ref>> partRefs(static_cast<size_t>(parts));
     std::vector<ChannelSlices> partTotals(static_cast<size_t>(parts));
     runSideBySide(parts, [&](int part) {
         std::vector<Ref> &refs = partRefs[size_t(part)];
-        const size_t begin = size_t(part) * step;
-        const size_t end = std::min(kColours, begin + step);
-        for (size_t block = begin; block < end; block += kScanned) {
-            const size_t blockEnd = std::min(end, block + kScanned);
-            if (!anyCounted(&counts[block], blockEnd - block))
+        for (size_t block = size_t(part) * step; block < std::min(kBlocks, size_t(part + 1) * step); ++block) {
+            if (!touched[block].load(std::memory_order_relaxed))
                 continue;
-            for (size_t colour = block; colour < blockEnd; ++colour)
-                if (const uint16_t count = counts[colour].load(std::memory_order_relaxed)) {
-                    refs.push_back({uint32_t(colour), count});
-                    counts[colour].store(0, std::memory_order_relaxed);
-                }
+            touched[block].store(0, std::memory_order_relaxed);
+            for (size_t colour = block * kBlock; colour < (block + 1) * kBlock; colour += kCountersRead)
+                takeCounted(&counts[colour], uint32_t(colour), refs);
         }
         tallyInto(refs.data(), refs.data() + refs.size(), partTotals[size_t(part)]);
     });
@@ -345,16 +356,23 @@ struct Entries
     std::vector<Point> points;
     std::vector<std::vector<Near>> near;
 
+    // Each entry's list of the others is sorted on a core of its own: one after the other,
+    // the lists took as long as weighing every colour.
     explicit Entries(const std::vector<std::array<double, 3>> &means) : near(means.size())
     {
         for (const auto &mean : means)
             points.push_back(Point::of(mean));
-        for (size_t a = 0; a < points.size(); ++a) {
-            for (size_t b = 0; b < points.size(); ++b)
-                if (b != a)
-                    near[a].push_back({points[a].squaredTo(points[b]), uint8_t(b)});
-            std::sort(near[a].begin(), near[a].end(), [](const Near &x, const Near &y) { return x.squared < y.squared; });
-        }
+        const int parts = OrderedWorkers::defaultThreads(8);
+        runSideBySide(parts, [&](int part) {
+            for (size_t a = size_t(part); a < points.size(); a += size_t(parts)) {
+                near[a].reserve(points.size() - 1);
+                for (size_t b = 0; b < points.size(); ++b)
+                    if (b != a)
+                        near[a].push_back({points[a].squaredTo(points[b]), uint8_t(b)});
+                std::sort(near[a].begin(), near[a].end(),
+                          [](const Near &x, const Near &y) { return x.squared < y.squared; });
+            }
+        });
     }
 
     // The entry nearest the point, searched from the one nearest it before: an entry
@@ -445,27 +463,43 @@ void moveEntries(const std::vector<Ref> &refs, std::vector<Box> &boxes)
         boxes[b].colour = roundedColour(means[b]);
 }
 
-std::vector<uint32_t> opaqueEntries(const AVFrame *palette)
+// Palette entries as red, green and blue apart, for a colour to be weighed against many of
+// them at once.
+struct EntryChannels
 {
-    std::vector<uint32_t> entries;
+    std::vector<int> red;
+    std::vector<int> green;
+    std::vector<int> blue;
+
+    void add(uint32_t colour)
+    {
+        red.push_back(channel(colour, 0));
+        green.push_back(channel(colour, 1));
+        blue.push_back(channel(colour, 2));
+    }
+};
+
+EntryChannels opaqueEntries(const AVFrame *palette)
+{
+    EntryChannels entries;
     for (int i = 0; i < 256; ++i) {
         const uint8_t *entry = palette->data[0] + (i / 16) * palette->linesize[0] + (i % 16) * 4;
         if (entry[3] == 0xFF)
-            entries.push_back(uint32_t(entry[2]) << 16 | uint32_t(entry[1]) << 8 | entry[0]);
+            entries.add(uint32_t(entry[2]) << 16 | uint32_t(entry[1]) << 8 | entry[0]);
     }
     return entries;
 }
 
-int squaredToNearest(uint32_t colour, const std::vector<uint32_t> &entries)
+// The squared distance from a colour to the nearest of `count` entries.
+WIDER_WHERE_ALLOWED int squaredToNearest(int red, int green, int blue, const int *__restrict reds,
+                                         const int *__restrict greens, const int *__restrict blues, size_t count)
 {
     int nearest = INT_MAX;
-    for (const uint32_t entry : entries) {
-        int sum = 0;
-        for (int axis = 0; axis < 3; ++axis) {
-            const int d = channel(colour, axis) - channel(entry, axis);
-            sum += d * d;
-        }
-        nearest = std::min(nearest, sum);
+    for (size_t i = 0; i < count; ++i) {
+        const int dr = red - reds[i];
+        const int dg = green - greens[i];
+        const int db = blue - blues[i];
+        nearest = std::min(nearest, dr * dr + dg * dg + db * db);
     }
     return nearest;
 }
@@ -478,7 +512,7 @@ struct SampledFit
     int far = 0;      // colours drawn more than kFarLevels from every entry
 };
 
-SampledFit sampledFit(const std::vector<Ref> &refs, const std::vector<uint32_t> &entries)
+SampledFit sampledFit(const std::vector<Ref> &refs, const EntryChannels &entries)
 {
     double pixels = 0;
     for (const Ref &ref : refs)
@@ -489,8 +523,12 @@ SampledFit sampledFit(const std::vector<Ref> &refs, const std::vector<uint32_t> 
     SampledFit fit;
     for (const Ref &ref : refs) {
         passed += double(ref.count);
+        if (next >= passed)
+            continue; // most colours are drawn never, a few many times
+        const int squared =
+            squaredToNearest(channel(ref.colour, 0), channel(ref.colour, 1), channel(ref.colour, 2),
+                             entries.red.data(), entries.green.data(), entries.blue.data(), entries.red.size());
         for (; next < passed; next += step) {
-            const int squared = squaredToNearest(ref.colour, entries);
             fit.error += squared;
             fit.far += squared > kFarLevels * kFarLevels;
         }
@@ -531,7 +569,8 @@ bool keep(AVFrame *palette, const AVFrame *current)
 } // namespace
 
 ColourStatistics::ColourStatistics()
-    : m_counts(std::make_unique<HugePageArray<std::atomic<uint16_t>>>(kColours, uint16_t(0)))
+    : m_counts(std::make_unique<HugePageArray<std::atomic<uint16_t>>>(kColours, uint16_t(0))),
+      m_touched(new std::atomic<uint8_t>[kBlocks]())
 {
 }
 
@@ -587,6 +626,9 @@ void ColourStatistics::addBatch(TallyBatch &batch)
 
 void ColourStatistics::addPixels(uint32_t colour, uint64_t pixels)
 {
+    std::atomic<uint8_t> &touched = m_touched[colour / kBlock];
+    if (!touched.load(std::memory_order_relaxed)) // written once: its cache line stays shared
+        touched.store(1, std::memory_order_relaxed);
     // The thread whose addition wraps a counter carries its 65536 pixels, which then go
     // on counting from the rest.
     const auto low = uint16_t(pixels & 0xFFFF);
@@ -605,15 +647,15 @@ bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current, Cut
         return false;
     Box whole;
     whole.slices = std::make_unique<ChannelSlices>();
-    std::vector<Ref> refs = usedColours(*m_counts, *whole.slices);
+    std::vector<Ref> refs = usedColours(*m_counts, m_touched.get(), *whole.slices);
     addCarried(m_carried, refs, *whole.slices);
     m_carried.clear();
     if (refs.empty())
         return false;
     const Totals totals = totalOf((*whole.slices)[0]);
     const double spread = totals.spread() / totals.weight;
-    const std::vector<uint32_t> currentEntries = current ? opaqueEntries(current) : std::vector<uint32_t>();
-    const SampledFit currentFit = currentEntries.empty() ? SampledFit{INFINITY} : sampledFit(refs, currentEntries);
+    const EntryChannels currentEntries = current ? opaqueEntries(current) : EntryChannels();
+    const SampledFit currentFit = currentEntries.red.empty() ? SampledFit{INFINITY} : sampledFit(refs, currentEntries);
     if (keptUncut(currentFit.error, spread, lastCut))
         return keep(palette, current);
     std::vector<Box> boxes;
@@ -624,9 +666,9 @@ bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current, Cut
     for (int next = whole.len > 1 ? 0 : -1; next >= 0; next = nextBoxToSplit(boxes))
         split(refs, boxes, size_t(next));
     moveEntries(refs, boxes);
-    std::vector<uint32_t> made;
+    EntryChannels made;
     for (const Box &box : boxes)
-        made.push_back(box.colour);
+        made.add(box.colour);
     const SampledFit madeFit = sampledFit(refs, made);
     if (lastCut)
         *lastCut = {madeFit.error / kSamples, spread};

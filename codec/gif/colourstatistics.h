@@ -61,6 +61,7 @@ private:
     // One per 24-bit colour, the largest block a GIF job holds: 16 bits each, and what
     // passes them is carried in m_carried. Only colours that fill large areas get there.
     std::unique_ptr<HugePageArray<std::atomic<uint16_t>>> m_counts;
+    std::unique_ptr<std::atomic<uint8_t>[]> m_touched; // per block of counters, whether any counted
     std::mutex m_carriedMutex;
     std::unordered_map<uint32_t, uint64_t> m_carried;
 };

@@ -115,13 +115,15 @@ private slots:
         // halves, which must not wrap its count round to none.
         statistics.addPixels(0x0000FF, uint64_t(1) << 31);
         statistics.addPixels(0x0000FF, uint64_t(1) << 31);
+        // A count that only its counter's top bit holds, beside a colour counted in the picture.
+        statistics.addPixels(0x00FF81, uint64_t(1) << 15);
         AVFrame *palette = av_frame_alloc();
         QVERIFY(statistics.makePalette(palette));
         int transparent = 0;
         QList<uint32_t> found = opaqueColours(palette, &transparent);
         std::sort(found.begin(), found.end());
-        QCOMPARE(found, (QList<uint32_t>{0x0000FF, 0x00FF80, 0x123456, 0xFF0000}));
-        QCOMPARE(transparent, 252);
+        QCOMPARE(found, (QList<uint32_t>{0x0000FF, 0x00FF80, 0x00FF81, 0x123456, 0xFF0000}));
+        QCOMPARE(transparent, 251);
         av_frame_free(&palette);
     }
 
