@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 #include "gif/gifframeencoder.h"
@@ -99,6 +100,15 @@ constexpr int kFlickerTolerance = 5;
 // 0.998553 to 0.998559 on the screen at full size for 11 %.
 constexpr int kUnevenChange = 2;
 constexpr int kMostFlatTolerance = 6;
+
+// Whether a picture whose squares changed so is not clean, however flat.
+bool changesUneven(size_t uneven, size_t changing, size_t squares)
+{
+    return uneven * 4 >= squares || changing * 2 >= squares;
+}
+
+// Whether the frame settling is clean, before it is known.
+constexpr int kUnknown = -1;
 
 // Rows a thread settles at a time, and the threads that settle a frame.
 constexpr int kBandRows = 32;
@@ -314,22 +324,58 @@ bool ShownPicture::settleRows(AVFrame *pal8, const SourceColours::View &colours,
         return false;
     startChanges(pal8);
     const int bands = (pal8->height + kBandRows - 1) / kBandRows;
-    std::atomic<int> nextBand{0};
-    std::atomic<size_t> churned{0};
-    const auto eachBand = [&](const std::function<void(int top, int bottom)> &work) {
-        nextBand = 0;
-        runSideBySide(std::min(bands, OrderedWorkers::defaultThreads(kMostThreads)), [&](int) {
-            for (int band = nextBand++; band < bands; band = nextBand++)
-                work(band * kBandRows, std::min(pal8->height, (band + 1) * kBandRows));
+    const auto rowsOf = [&](int band) {
+        return std::pair{band * kBandRows, std::min(pal8->height, (band + 1) * kBandRows)};
+    };
+    const auto eachBand = [&](const std::vector<int> &list, const std::function<void(int band)> &work) {
+        std::atomic<size_t> next{0};
+        runSideBySide(std::min(int(list.size()), OrderedWorkers::defaultThreads(kMostThreads)), [&](int) {
+            for (size_t i = next++; i < list.size(); i = next++)
+                work(list[i]);
         });
     };
-    // Whether the picture is clean is known once all of it is measured.
-    eachBand([&](int top, int bottom) {
+    // Each band settles as soon as it is measured, while its source is in the caches, once
+    // whether the picture is clean is known: mostly its tolerances or the changes measured
+    // so far tell. Bands measured before that wait for the first thread to know it, or for
+    // all of the picture to be measured.
+    const std::optional<bool> known = cleanUnmeasured(colours);
+    std::atomic<int> clean{known ? int(*known) : kUnknown};
+    std::atomic<size_t> churned{0};
+    std::atomic<size_t> uneven{0};
+    std::atomic<size_t> changing{0};
+    std::vector<std::atomic<bool>> waiting(static_cast<size_t>(bands));
+    const auto settleOne = [&](int band, bool isClean) {
+        const auto [top, bottom] = rowsOf(band);
+        settleBand(pal8, colours, follows, isClean, allowed->data, top, bottom);
+    };
+    std::vector<int> all(static_cast<size_t>(bands));
+    std::iota(all.begin(), all.end(), 0);
+    eachBand(all, [&](int band) {
+        const auto [top, bottom] = rowsOf(band);
         measureChanges(pal8, colours, top, bottom);
         churned += markChurning(colours, top, bottom);
+        if (clean == kUnknown) {
+            const auto [first, end] = squaresOf(top, bottom);
+            const auto [bandUneven, bandChanging] = unevenAndChanging(first, end);
+            if (changesUneven(uneven += bandUneven, changing += bandChanging, m_change.size()))
+                clean = 0;
+        }
+        const int found = clean;
+        if (found == kUnknown) {
+            waiting[size_t(band)] = true;
+            return;
+        }
+        settleOne(band, found == 1);
+        for (int other = 0; other < bands; ++other)
+            if (waiting[size_t(other)] && waiting[size_t(other)].exchange(false))
+                settleOne(other, found == 1);
     });
-    m_clean = isClean(colours);
-    eachBand([&](int top, int bottom) { settleBand(pal8, colours, follows, allowed->data, top, bottom); });
+    std::vector<int> left;
+    for (int band = 0; band < bands; ++band)
+        if (waiting[size_t(band)])
+            left.push_back(band);
+    const bool cleanAll = clean == kUnknown ? isClean(colours) : clean == 1;
+    eachBand(left, [&](int band) { settleOne(band, cleanAll); });
     markNoisy(churned);
     m_tolerancesBefore.assign(colours.tolerances(), colours.tolerances() + m_change.size());
     if (follows && m_samePalette)
@@ -444,25 +490,40 @@ size_t ShownPicture::markChurning(const SourceColours::View &colours, int top, i
     return churned;
 }
 
-bool ShownPicture::isClean(const SourceColours::View &colours) const
+// Whether the frame settling is clean, where its tolerances tell before its changes are
+// measured.
+std::optional<bool> ShownPicture::cleanUnmeasured(const SourceColours::View &colours) const
 {
     const size_t squares = m_change.size();
+    const uint8_t *tolerances = colours.tolerances();
     if (m_framesMeasured < 0) { // nothing before it to have changed from: its bends tell
-        const uint8_t *tolerances = colours.tolerances();
         const auto flat = std::count(tolerances, tolerances + squares, uint8_t(SourceColours::kFlatTolerance));
         return (squares - size_t(flat)) * 4 < squares;
     }
+    const auto flat = std::count_if(tolerances, tolerances + squares, [](uint8_t t) { return t <= kMostFlatTolerance; });
+    if (size_t(flat) * 2 < squares)
+        return false;
+    return std::nullopt;
+}
+
+// Of squares [first, end), how many changed unevenly and how many changed at all.
+std::pair<size_t, size_t> ShownPicture::unevenAndChanging(size_t first, size_t end) const
+{
     size_t uneven = 0;
     size_t changing = 0;
-    for (size_t i = 0; i < squares; ++i) {
+    for (size_t i = first; i < end; ++i) {
         uneven += m_uneven[i] >= kUnevenChange;
         changing += m_change[i] > 0;
     }
-    if (uneven * 4 >= squares || changing * 2 >= squares)
-        return false;
-    const uint8_t *tolerances = colours.tolerances();
-    const auto flat = std::count_if(tolerances, tolerances + squares, [](uint8_t t) { return t <= kMostFlatTolerance; });
-    return size_t(flat) * 2 >= squares;
+    return {uneven, changing};
+}
+
+bool ShownPicture::isClean(const SourceColours::View &colours) const
+{
+    if (const std::optional<bool> known = cleanUnmeasured(colours))
+        return *known;
+    const auto [uneven, changing] = unevenAndChanging(0, m_change.size());
+    return !changesUneven(uneven, changing, m_change.size());
 }
 
 void ShownPicture::markNoisy(size_t churned)
@@ -475,7 +536,7 @@ void ShownPicture::markNoisy(size_t churned)
 
 // The tolerance of each pixel of the row of squares from row y, and whether it lies under
 // heavy noise: the same across a square.
-void ShownPicture::squareTolerances(const SourceColours::View &colours, const uint8_t *speckled, int y,
+void ShownPicture::squareTolerances(const SourceColours::View &colours, const uint8_t *speckled, bool clean, int y,
                                     uint8_t *tolerances, uint8_t *noisy) const
 {
     const size_t first = squareAt(0, y);
@@ -483,7 +544,7 @@ void ShownPicture::squareTolerances(const SourceColours::View &colours, const ui
     const bool seenBefore = m_framesMeasured >= 0 && m_tolerancesBefore.size() == m_change.size();
     for (int i = 0; i < m_squaresWide; ++i) {
         const size_t square = first + size_t(i);
-        const bool exact = (speckled[i] & (m_stillFor[square] >= kStillFrames)) | (m_clean & (m_change[square] > 0));
+        const bool exact = (speckled[i] & (m_stillFor[square] >= kStillFrames)) | (clean & (m_change[square] > 0));
         const int grown = seenBefore ? kArrivingGrowth * m_tolerancesBefore[square] + kArrivingSlack : INT_MAX;
         const int least = m_flickerFor[square] ? kFlickerTolerance : kLeastTolerance;
         const int tolerance = exact ? 0 : std::max(least, std::min(int(measured[square]), grown));
@@ -497,8 +558,8 @@ void ShownPicture::squareTolerances(const SourceColours::View &colours, const ui
 // The shown colour is kept unless the frame's own is nearer its source by more than
 // the tolerance: each shown pixel stays that close to the latest source. Only pixels that
 // are written again get near entries: the others are transparent.
-void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours, bool follows, uint8_t *allowed,
-                              int top, int bottom)
+void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours, bool follows, bool clean,
+                              uint8_t *allowed, int top, int bottom)
 {
     const uint32_t *shownPalette = follows ? paletteOf(m_shown.get()) : nullptr;
     const PaletteChange change{follows ? GifFrameEncoder::transparentEntry(shownPalette) : -1, m_kept};
@@ -515,7 +576,7 @@ void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours,
         if (y % SourceColours::kBlock == 0) {
             if (follows)
                 markSpeckled(pal8, m_shown.get(), y, speckled.data());
-            squareTolerances(colours, speckled.data(), y, tolerances.data(), noisy.data());
+            squareTolerances(colours, speckled.data(), clean, y, tolerances.data(), noisy.data());
         }
         uint8_t *out = pal8->data[0] + ptrdiff_t(y) * pal8->linesize[0];
         const uint8_t *shown = follows ? m_shown->data[0] + ptrdiff_t(y) * m_shown->linesize[0] : nullptr;
@@ -525,7 +586,7 @@ void ShownPicture::settleBand(AVFrame *pal8, const SourceColours::View &colours,
                     tolerances.data(),
                     noneKept.empty() ? m_keptColours.data() + size_t(y) * size_t(pal8->width) : noneKept.data(),
                     pal8->width);
-        if (m_clean)
+        if (clean)
             std::memset(bits, 0, size_t(pal8->width));
         else
             allowRow(*m_near, out, !follows ? nullptr : m_samePalette ? shown : keptAs.data(), colours.colourAt(0, y),

@@ -37,15 +37,17 @@ public:
 
 private:
     bool settleRows(AVFrame *pal8, const SourceColours::View &colours, bool follows);
-    void settleBand(AVFrame *pal8, const SourceColours::View &colours, bool follows, uint8_t *allowed, int top,
-                    int bottom);
-    void squareTolerances(const SourceColours::View &colours, const uint8_t *speckled, int y, uint8_t *tolerances,
-                          uint8_t *noisy) const;
+    void settleBand(AVFrame *pal8, const SourceColours::View &colours, bool follows, bool clean, uint8_t *allowed,
+                    int top, int bottom);
+    void squareTolerances(const SourceColours::View &colours, const uint8_t *speckled, bool clean, int y,
+                          uint8_t *tolerances, uint8_t *noisy) const;
     void keepFewChanges(AVFrame *pal8, const SourceColours::View &colours, uint8_t *allowed) const;
     void startChanges(const AVFrame *pal8);
     void measureChanges(const AVFrame *pal8, const SourceColours::View &colours, int top, int bottom);
     std::pair<size_t, size_t> squaresOf(int top, int bottom) const;
     size_t markChurning(const SourceColours::View &colours, int top, int bottom);
+    std::optional<bool> cleanUnmeasured(const SourceColours::View &colours) const;
+    std::pair<size_t, size_t> unevenAndChanging(size_t first, size_t end) const;
     bool isClean(const SourceColours::View &colours) const;
     void markNoisy(size_t churned);
     // What the frames so far found of a square's changes.
@@ -69,7 +71,6 @@ private:
     std::vector<int> m_change;
     std::vector<int> m_changeBefore;
     std::vector<int> m_uneven; // per square, how far its pixels' changes differ side by side
-    bool m_clean = false;      // the frame settling is clean and mostly flat (see kUnevenChange)
     int m_framesMeasured = 0;
     int m_squaresWide = 0;
     std::vector<uint8_t> m_kinds; // per square, a Kind
