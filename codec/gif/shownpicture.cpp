@@ -171,9 +171,16 @@ WIDER_WHERE_ALLOWED void keepRow(bool samePalette, const uint32_t *__restrict pa
                                  const uint8_t *__restrict bgra, const uint8_t *__restrict tolerances,
                                  uint32_t *__restrict kept, int width)
 {
-    if (samePalette)
-        keepPixels<true>(palette, shownPalette, change, out, shown, bgra, tolerances, kept, width);
-    else
+    if (samePalette) {
+        // A pixel mapped as it is shown keeps it: runs of them are passed over.
+        constexpr int kRun = 32;
+        for (int x = 0; x < width; x += kRun) {
+            const int run = std::min(kRun, width - x);
+            if (std::memcmp(out + x, shown + x, size_t(run)) != 0)
+                keepPixels<true>(palette, shownPalette, change, out + x, shown + x, bgra + 4 * x, tolerances + x,
+                                 kept + x, run);
+        }
+    } else
         keepPixels<false>(palette, shownPalette, change, out, shown, bgra, tolerances, kept, width);
 }
 
@@ -279,13 +286,27 @@ void changeRow(const uint8_t *__restrict bgra, uint32_t *__restrict before, uint
 }
 
 // Adds the changes of a row's pixels to their squares' sums, and how far each differs from
-// the one on its left to their unevenness.
-void sumSquares(const uint8_t *changes, int *squares, int *uneven, int width)
+// the one on its left to their unevenness. Square by square, so that many are taken at
+// once: pixel by pixel, each square's sums waited on themselves, and measuring every other
+// row took as long as settling them all.
+WIDER_WHERE_ALLOWED
+void sumSquares(const uint8_t *__restrict changes, int *__restrict squares, int *__restrict uneven, int width)
 {
-    for (int x = 0; x < width; ++x) {
-        const int square = x / SourceColours::kBlock;
-        squares[square] += changes[x];
-        uneven[square] += x ? std::abs(int(changes[x]) - int(changes[x - 1])) : 0;
+    const int whole = width / SourceColours::kBlock;
+    for (int i = 0; i < whole; ++i) {
+        const uint8_t *change = changes + i * SourceColours::kBlock;
+        int sum = 0;
+        int steps = 0;
+        for (int k = 0; k < SourceColours::kBlock; ++k) {
+            sum += change[k];
+            steps += std::abs(change[k] - (k ? change[k - 1] : i ? change[-1] : change[0]));
+        }
+        squares[i] += sum;
+        uneven[i] += steps;
+    }
+    for (int x = whole * SourceColours::kBlock; x < width; ++x) {
+        squares[whole] += changes[x];
+        uneven[whole] += x ? std::abs(int(changes[x]) - int(changes[x - 1])) : 0;
     }
 }
 
