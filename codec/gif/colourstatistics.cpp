@@ -134,6 +134,71 @@ Totals totalOf(const Slices &slices)
     return whole;
 }
 
+// The totals of one colour's pixels.
+Totals totalsOf(const Ref &ref)
+{
+    const auto count = double(ref.count);
+    const int values[3] = {channel(ref.colour, 0), channel(ref.colour, 1), channel(ref.colour, 2)};
+    return {count,
+            {count * values[0], count * values[1], count * values[2]},
+            count * double(values[0] * values[0] + values[1] * values[1] + values[2] * values[2])};
+}
+
+// The values of one channel a box's colours span, and where their totals lie.
+struct Span
+{
+    int first = 0;
+    int count = 0;
+    size_t at = 0;
+};
+
+// A box's colours' totals by each channel's value, over the values they span only: boxes
+// cut far down span few, and a table of all 256 values a channel for each box took
+// megabytes of fresh memory for every palette cut.
+struct BoxSlices
+{
+    std::array<Span, 3> spans;
+    std::vector<Totals> totals; // red's, green's, then blue's
+
+    static BoxSlices spanning(const std::array<int, 3> &low, const std::array<int, 3> &high)
+    {
+        BoxSlices slices;
+        size_t at = 0;
+        for (size_t axis = 0; axis < 3; ++axis) {
+            slices.spans[axis] = {low[axis], high[axis] - low[axis] + 1, at};
+            at += size_t(slices.spans[axis].count);
+        }
+        slices.totals.resize(at);
+        return slices;
+    }
+    Totals &at(size_t axis, int value) { return totals[spans[axis].at + size_t(value - spans[axis].first)]; }
+    const Totals &at(size_t axis, int value) const
+    {
+        return totals[spans[axis].at + size_t(value - spans[axis].first)];
+    }
+    Totals total() const
+    {
+        Totals whole;
+        for (int value = spans[0].first; value < spans[0].first + spans[0].count; ++value)
+            whole.add(at(0, value));
+        return whole;
+    }
+    // Each span without the values at its ends that no colour has.
+    void narrow()
+    {
+        for (size_t axis = 0; axis < 3; ++axis) {
+            Span &span = spans[axis];
+            while (span.count > 0 && totals[span.at].weight == 0) {
+                ++span.first;
+                ++span.at;
+                --span.count;
+            }
+            while (span.count > 0 && totals[span.at + size_t(span.count - 1)].weight == 0)
+                --span.count;
+        }
+    }
+};
+
 struct Box
 {
     uint32_t colour = 0; // the rounded mean, until the entries are moved
@@ -141,17 +206,19 @@ struct Box
     Cut cut;
     size_t start = 0;
     size_t len = 0;
-    std::unique_ptr<ChannelSlices> slices; // its colours' totals by each channel's value
+    BoxSlices slices; // its colours' totals by each channel's value
 };
 
-Cut bestCutAlong(const Slices &slices, const Totals &whole, int axis)
+Cut bestCutAlong(const BoxSlices &slices, const Totals &whole, int axis)
 {
     Cut best{axis};
     Totals below;
-    for (int value = 0; value < 255; ++value) {
-        if (slices[size_t(value)].weight == 0)
+    const Span &span = slices.spans[size_t(axis)];
+    for (int value = span.first; value < std::min(span.first + span.count, 255); ++value) {
+        const Totals &slice = slices.at(size_t(axis), value);
+        if (slice.weight == 0)
             continue;
-        below.add(slices[size_t(value)]);
+        below.add(slice);
         if (below.weight >= whole.weight)
             break;
         const double spread = below.spread() + whole.without(below).spread();
@@ -165,21 +232,30 @@ Cut bestCutAlong(const Slices &slices, const Totals &whole, int axis)
 void tallyInto(const Ref *begin, const Ref *end, ChannelSlices &slices)
 {
     for (const Ref *ref = begin; ref != end; ++ref) {
-        const auto count = double(ref->count);
-        const int values[3] = {channel(ref->colour, 0), channel(ref->colour, 1), channel(ref->colour, 2)};
-        const Totals one{count,
-                         {count * values[0], count * values[1], count * values[2]},
-                         count * double(values[0] * values[0] + values[1] * values[1] + values[2] * values[2])};
+        const Totals one = totalsOf(*ref);
         for (size_t axis = 0; axis < 3; ++axis)
-            slices[axis][size_t(values[axis])].add(one);
+            slices[axis][size_t(channel(ref->colour, int(axis)))].add(one);
     }
 }
 
 // The totals of the box's colours by each channel's value.
 void tally(const std::vector<Ref> &refs, Box &box)
 {
-    box.slices = std::make_unique<ChannelSlices>();
-    tallyInto(refs.data() + box.start, refs.data() + box.start + box.len, *box.slices);
+    const Ref *begin = refs.data() + box.start;
+    const Ref *end = begin + box.len;
+    std::array<int, 3> low{255, 255, 255};
+    std::array<int, 3> high{0, 0, 0};
+    for (const Ref *ref = begin; ref != end; ++ref)
+        for (size_t axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], channel(ref->colour, int(axis)));
+            high[axis] = std::max(high[axis], channel(ref->colour, int(axis)));
+        }
+    box.slices = BoxSlices::spanning(low, high);
+    for (const Ref *ref = begin; ref != end; ++ref) {
+        const Totals one = totalsOf(*ref);
+        for (size_t axis = 0; axis < 3; ++axis)
+            box.slices.at(axis, channel(ref->colour, int(axis))).add(one);
+    }
 }
 
 // The box's mean colour and where cutting it takes the most spread away: between two
@@ -188,19 +264,18 @@ void tally(const std::vector<Ref> &refs, Box &box)
 // sharing boxes whose means fit neither.
 void describe(Box &box)
 {
-    const ChannelSlices &slices = *box.slices;
-    const Totals whole = totalOf(slices[0]);
+    const Totals whole = box.slices.total();
     box.colour = roundedColour({whole.sums[0] / whole.weight, whole.sums[1] / whole.weight,
                                 whole.sums[2] / whole.weight});
     box.cut = Cut{};
     for (int axis = 0; axis < 3; ++axis) {
-        const Cut cut = bestCutAlong(slices[size_t(axis)], whole, axis);
+        const Cut cut = bestCutAlong(box.slices, whole, axis);
         if (cut.spread < box.cut.spread)
             box.cut = cut;
     }
     box.gain = box.len >= 2 ? whole.spread() - box.cut.spread : -1;
     if (box.len < 2)
-        box.slices.reset();
+        box.slices = BoxSlices();
 }
 
 // The box whose cut takes the most spread away; -1 when none can be cut.
@@ -235,11 +310,14 @@ void split(std::vector<Ref> &refs, std::vector<Box> &boxes, size_t index)
     // thousand full-size frames, so the subtraction rounds nothing.
     Box &smaller = box.len <= upper.len ? box : upper;
     Box &larger = box.len <= upper.len ? upper : box;
-    std::unique_ptr<ChannelSlices> whole = std::move(box.slices);
+    BoxSlices whole = std::move(box.slices);
     tally(refs, smaller);
-    for (size_t axis = 0; axis < 3; ++axis)
-        for (size_t value = 0; value < 256; ++value)
-            (*whole)[axis][value] = (*whole)[axis][value].without((*smaller.slices)[axis][value]);
+    for (size_t axis = 0; axis < 3; ++axis) {
+        const Span &span = smaller.slices.spans[axis];
+        for (int value = span.first; value < span.first + span.count; ++value)
+            whole.at(axis, value) = whole.at(axis, value).without(smaller.slices.at(axis, value));
+    }
+    whole.narrow();
     larger.slices = std::move(whole);
     describe(box);
     describe(upper);
@@ -645,14 +723,13 @@ bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current, Cut
 {
     if (!m_counts)
         return false;
-    Box whole;
-    whole.slices = std::make_unique<ChannelSlices>();
-    std::vector<Ref> refs = usedColours(*m_counts, m_touched.get(), *whole.slices);
-    addCarried(m_carried, refs, *whole.slices);
+    const auto table = std::make_unique<ChannelSlices>();
+    std::vector<Ref> refs = usedColours(*m_counts, m_touched.get(), *table);
+    addCarried(m_carried, refs, *table);
     m_carried.clear();
     if (refs.empty())
         return false;
-    const Totals totals = totalOf((*whole.slices)[0]);
+    const Totals totals = totalOf((*table)[0]);
     const double spread = totals.spread() / totals.weight;
     const EntryChannels currentEntries = current ? opaqueEntries(current) : EntryChannels();
     const SampledFit currentFit = currentEntries.red.empty() ? SampledFit{INFINITY} : sampledFit(refs, currentEntries);
@@ -660,6 +737,12 @@ bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current, Cut
         return keep(palette, current);
     std::vector<Box> boxes;
     boxes.reserve(kMostBoxes);
+    Box whole;
+    whole.slices = BoxSlices::spanning({0, 0, 0}, {255, 255, 255});
+    for (size_t axis = 0; axis < 3; ++axis)
+        for (int value = 0; value < 256; ++value)
+            whole.slices.at(axis, value) = (*table)[axis][size_t(value)];
+    whole.slices.narrow();
     whole.len = refs.size();
     describe(whole);
     boxes.push_back(std::move(whole));
