@@ -327,6 +327,11 @@ void split(std::vector<Ref> &refs, std::vector<Box> &boxes, size_t index)
 // Counters are read four at once, as plain memory: counting is over, and most of a block's
 // counters hold none.
 constexpr size_t kCountersRead = 4;
+// Blocks touched lie apart, each out of the caches: the one this many touched blocks ahead
+// is fetched while one is read. Listing the colours took 4.6 - 6.3 ms a full-size palette
+// fetching none ahead, 3.5 - 4.5 fetching 8, 2.9 - 3.3 fetching 16.
+constexpr size_t kFetchedAhead = 16;
+constexpr size_t kLineBytes = 64;
 
 // Lists the colours of kCountersRead counters from `first`, that of the first being
 // `colour`, and leaves them at zero.
@@ -359,11 +364,19 @@ std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint16_t>> &counts,
     std::vector<ChannelSlices> partTotals(static_cast<size_t>(parts));
     runSideBySide(parts, [&](int part) {
         std::vector<Ref> &refs = partRefs[size_t(part)];
-        for (size_t block = size_t(part) * step; block < std::min(kBlocks, size_t(part + 1) * step); ++block) {
-            if (!touched[block].load(std::memory_order_relaxed))
-                continue;
-            touched[block].store(0, std::memory_order_relaxed);
-            for (size_t colour = block * kBlock; colour < (block + 1) * kBlock; colour += kCountersRead)
+        std::vector<uint32_t> blocks;
+        for (size_t block = size_t(part) * step; block < std::min(kBlocks, size_t(part + 1) * step); ++block)
+            if (touched[block].load(std::memory_order_relaxed)) {
+                touched[block].store(0, std::memory_order_relaxed);
+                blocks.push_back(uint32_t(block));
+            }
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            if (i + kFetchedAhead < blocks.size()) {
+                const auto *ahead = reinterpret_cast<const char *>(&counts[blocks[i + kFetchedAhead] * kBlock]);
+                for (size_t line = 0; line < kBlock * sizeof(uint16_t); line += kLineBytes)
+                    __builtin_prefetch(ahead + line);
+            }
+            for (size_t colour = blocks[i] * kBlock; colour < (blocks[i] + 1) * kBlock; colour += kCountersRead)
                 takeCounted(&counts[colour], uint32_t(colour), refs);
         }
         tallyInto(refs.data(), refs.data() + refs.size(), partTotals[size_t(part)]);
