@@ -25,11 +25,18 @@ int blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
 using Lanes = PaletteMapper::Lanes;
 using ByteLanes = uint8_t __attribute__((vector_size(4)));
 
+// Vectors twice the width of Lanes: the compiler takes narrower ones apart lane by lane in
+// some steps, such as widening bytes and shuffling, and that cost snapToNoisy a third of its
+// time.
+using WideLanes = int16_t __attribute__((vector_size(16)));
+
 Lanes lanesOf(const uint8_t *bgr)
 {
-    ByteLanes bytes;
-    std::memcpy(&bytes, bgr, sizeof(bytes));
-    return __builtin_convertvector(bytes, Lanes) & Lanes{-1, -1, -1, 0};
+    using Bytes = uint8_t __attribute__((vector_size(8)));
+    Bytes bytes{};
+    std::memcpy(&bytes, bgr, 4);
+    const WideLanes wide = __builtin_convertvector(bytes, WideLanes);
+    return __builtin_shufflevector(wide, wide, 0, 1, 2, 3) & Lanes{-1, -1, -1, 0};
 }
 
 // 0xRRGGBB of lanes already clamped to a byte each.
@@ -110,10 +117,16 @@ constexpr int kSmoothings = 2;
 constexpr int kSlope = 2;
 constexpr int16_t kOnSlope = 2;
 
+// The largest distance from zero of the colour lanes.
 int16_t widest(Lanes lanes)
 {
-    const Lanes apart = lanes < 0 ? -lanes : lanes;
-    return std::max({apart[0], apart[1], apart[2]});
+    const WideLanes wide = __builtin_shufflevector(lanes, lanes, 0, 1, 2, 3, 0, 1, 2, 3);
+    const WideLanes negated = -wide;
+    const WideLanes apart = wide > negated ? wide : negated;
+    const WideLanes next = __builtin_shufflevector(apart, apart, 1, 2, 0, 3, 4, 5, 6, 7);
+    const WideLanes last = __builtin_shufflevector(apart, apart, 2, 0, 1, 3, 4, 5, 6, 7);
+    const WideLanes wider = apart > next ? apart : next;
+    return (wider > last ? wider : last)[0];
 }
 
 // Whether widest(lanes) <= most, without taking the lanes apart.
@@ -922,13 +935,14 @@ void PaletteMapper::smoothNoise(Picture &picture, const uint8_t *bgra, const uin
         for (int k = 0; k < kSquare; ++k) {
             const Lanes pixel = pixelOf(pairs[k / 2], k % 2);
             // Within the slack of the entry on the left, the nearest need not be looked up.
-            const int fromLeft = left >= 0 ? widest(pixel - m_paletteLanes[size_t(left)]) : INT_MAX;
+            const bool fromLeft = left >= 0;
+            const Lanes offLeft = fromLeft ? pixel - m_paletteLanes[size_t(left)] : Lanes{};
             int &up = above[size_t(sx * kSquare + k)];
-            if (fromLeft > kRunSlack) {
+            if (!fromLeft || !within(offLeft, kRunSlack)) {
                 const int index = nearest((*m_answers)[answerSlot(pixel)], pixel);
-                const int slack = widest(pixel - m_paletteLanes[size_t(index)]) + kRunSlack;
-                if (fromLeft > slack)
-                    left = up >= 0 && widest(pixel - m_paletteLanes[size_t(up)]) <= slack ? up : index;
+                const int16_t slack = int16_t(widest(pixel - m_paletteLanes[size_t(index)]) + kRunSlack);
+                if (!fromLeft || !within(offLeft, slack))
+                    left = up >= 0 && within(pixel - m_paletteLanes[size_t(up)], slack) ? up : index;
             }
             up = left;
             entries[sx * kSquare + k] = uint8_t(left);
@@ -969,7 +983,7 @@ bool PaletteMapper::snapToNoisy(const NoisyColours &noisy, const uint8_t *bgra, 
         const Lanes target = closest >= 0 ? noisy.colours[size_t(closest)] : pixel;
         const int slack = closest >= 0 ? slacks[size_t(closest)] : kLikeNeighbour;
         // A pixel left as it comes keeps the entry above while that is near, whatever its own.
-        if (above[k] < 0 || widest(target - m_paletteLanes[size_t(above[k])]) > slack)
+        if (above[k] < 0 || !within(target - m_paletteLanes[size_t(above[k])], int16_t(slack)))
             above[k] = closest >= 0 ? found[size_t(closest)] : nearest((*m_answers)[answerSlot(target)], target);
         entries[k] = uint8_t(above[k]);
     }
@@ -994,23 +1008,23 @@ struct PaletteMapper::Walk
     std::atomic<uint8_t> *answer = nullptr; // the pixel's
 };
 
-inline void PaletteMapper::aim(Walk &walk, Lanes pixel) const
+inline void PaletteMapper::aim(Walk &walk, Lanes pixel, std::atomic<uint8_t> *answers)
 {
     walk.pixel = pixel;
-    walk.answer = &(*m_answers)[answerSlot(pixel)];
+    walk.answer = answers + answerSlot(pixel);
     __builtin_prefetch(walk.answer);
 }
 
 // Each row has a spare lane either side, so the steps at its ends need no tests: the
 // first spreads into the one on the left of the row below, the last reads the one on
 // its right, and neither is used.
-inline void PaletteMapper::step(Walk &walk, int x) const
+inline void PaletteMapper::step(Walk &walk, int x, std::atomic<uint8_t> *answers) const
 {
     const int index = nearest(*walk.answer, walk.pixel);
     const Lanes error = walk.pixel - m_paletteLanes[static_cast<size_t>(index)];
     walk.out[x] = static_cast<uint8_t>(index);
     // Sierra-2-4A: 2/4 to the right, 1/4 below left, 1/4 below.
-    aim(walk, spread(walk.row[x + 1], error, 2));
+    aim(walk, spread(walk.row[x + 1], error, 2), answers);
     walk.below[x - 1] = spread(walk.below[x - 1], error, 1);
     walk.below[x] = spread(walk.below[x], error, 1);
 }
@@ -1028,6 +1042,7 @@ void PaletteMapper::mapRows(Picture &picture, int first, int count) const
     AVFrame *pal8 = picture.pal8;
     const int width = pal8->width;
     Walk walks[kRowsAtOnce];
+    std::atomic<uint8_t> *const answers = &(*m_answers)[0];
     for (int i = 0; i < count; ++i) {
         const int y = first + i;
         walks[i].row = rowOf(picture, y);
@@ -1041,9 +1056,9 @@ void PaletteMapper::mapRows(Picture &picture, int first, int count) const
         for (int i = 0; i < count; ++i) {
             const int at = x - i * trail;
             if (at == 0)
-                aim(walks[i], walks[i].row[0]); // only now: the row above may have been adding to it
+                aim(walks[i], walks[i].row[0], answers); // only now: the row above may have been adding to it
             if (at >= 0 && at < width)
-                step(walks[i], at);
+                step(walks[i], at, answers);
         }
     };
     int x = 0;
@@ -1051,7 +1066,7 @@ void PaletteMapper::mapRows(Picture &picture, int first, int count) const
         stepStarted(x);
     for (; x < width; ++x)
         for (int i = 0; i < count; ++i)
-            step(walks[i], x - i * trail);
+            step(walks[i], x - i * trail, answers);
     for (; x < end; ++x)
         stepStarted(x);
 }

@@ -112,8 +112,10 @@ private:
     void takeRows(Picture &picture, const AVFrame *bgra, RowsSmoothed *smoothed) const;
     void takeSmoothed(const Picture &picture, Lanes *row, const uint8_t *entries, int y) const;
     struct Walk;
-    void aim(Walk &walk, Lanes pixel) const;
-    void step(Walk &walk, int x) const;
+    // answers: the table of them, passed in: read through the mapper, its address was read
+    // again after every byte written.
+    static void aim(Walk &walk, Lanes pixel, std::atomic<uint8_t> *answers);
+    void step(Walk &walk, int x, std::atomic<uint8_t> *answers) const;
     void mapRows(Picture &picture, int first, int count) const;
 
     std::array<uint32_t, 256> m_palette{};
