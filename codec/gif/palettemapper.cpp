@@ -138,6 +138,11 @@ bool within(Lanes lanes, int16_t most)
     return (bits & 0xFFFF'FFFF'FFFF) == 0;
 }
 
+bool sameColour(const Lanes &one, const Lanes &other)
+{
+    return std::memcmp(&one, &other, sizeof(Lanes)) == 0;
+}
+
 // Two pixels' lanes side by side.
 using PixelPair = int16_t __attribute__((vector_size(16)));
 
@@ -1021,8 +1026,16 @@ inline void PaletteMapper::aim(Walk &walk, Lanes pixel, std::atomic<uint8_t> *an
 inline void PaletteMapper::step(Walk &walk, int x, std::atomic<uint8_t> *answers) const
 {
     const int index = nearest(*walk.answer, walk.pixel);
-    const Lanes error = walk.pixel - m_paletteLanes[static_cast<size_t>(index)];
+    const Lanes &entry = m_paletteLanes[static_cast<size_t>(index)];
     walk.out[x] = static_cast<uint8_t>(index);
+    // A pixel on its entry's colour, as in the squares smoothed, has no error to spread, and
+    // the next one, where it is the same colour, keeps its answer.
+    if (sameColour(walk.pixel, entry)) {
+        if (!sameColour(walk.row[x + 1], walk.pixel))
+            aim(walk, walk.row[x + 1], answers);
+        return;
+    }
+    const Lanes error = walk.pixel - entry;
     // Sierra-2-4A: 2/4 to the right, 1/4 below left, 1/4 below.
     aim(walk, spread(walk.row[x + 1], error, 2), answers);
     walk.below[x - 1] = spread(walk.below[x - 1], error, 1);
