@@ -520,6 +520,24 @@ PaletteMapper::NoisyColours noisyAround(const SquareGrid &grid, int x, int y)
     return noisy;
 }
 
+// Writes the squared distance from `centre` to each of `count` colours, channel by channel,
+// to `away`; returns the least. Side by side: one at a time, this took a third of the
+// indexing's time.
+WIDER_WHERE_ALLOWED
+int distancesFrom(const std::array<int, 3> &centre, const int *reds, const int *greens, const int *blues, int count,
+                  int *away)
+{
+    int closest = INT_MAX;
+    for (int k = 0; k < count; ++k) {
+        const int dr = reds[k] - centre[0];
+        const int dg = greens[k] - centre[1];
+        const int db = blues[k] - centre[2];
+        away[k] = dr * dr + dg * dg + db * db;
+        closest = away[k] < closest ? away[k] : closest;
+    }
+    return closest;
+}
+
 } // namespace
 
 inline int PaletteMapper::nearest(std::atomic<uint8_t> &answer, Lanes pixel) const
@@ -567,9 +585,9 @@ bool PaletteMapper::setPalette(const AVFrame *palette)
         m_paletteLanes[static_cast<size_t>(i)] = Lanes{int16_t(blue(colour)), int16_t(green(colour)), int16_t(red(colour)), 0};
         // The slot palettegen keeps for transparency is no colour for opaque frames.
         if ((colour >> 24) == 0xFF)
-            m_usable.push_back(static_cast<uint8_t>(i));
+            m_usable.add(static_cast<uint8_t>(i), colour);
     }
-    if (m_usable.empty())
+    if (m_usable.entries.empty())
         return false;
     m_answers = std::make_unique<HugePageArray<std::atomic<uint8_t>>>(size_t(1) << 24, uint8_t(0));
     // The slices are indexed side by side: alone this takes a tenth of a second, while
@@ -598,15 +616,19 @@ void PaletteMapper::indexSlice(int r, Slice &slice) const
     const double spread = std::sqrt(3.0) * (cube - 1) * size;
     const auto centre = [](int cell) { return 2 * cell * size + size - 1; };
     const auto cubeCentre = [&](int cell) { return centre(cell - cell % cube) + (cube - 1) * size; };
-    std::vector<int> away(m_usable.size());
-    std::vector<std::vector<uint8_t>> cubes(kSide / cube); // of the row of cubes at hand
-    const auto cubeOf = [&](int b) -> std::vector<uint8_t> & { return cubes[static_cast<size_t>(b / cube)]; };
+    std::vector<int> away(m_usable.entries.size());
+    std::vector<Doubled> cubes(kSide / cube); // of the row of cubes at hand
+    std::vector<uint8_t> within;
+    const auto cubeOf = [&](int b) -> Doubled & { return cubes[static_cast<size_t>(b / cube)]; };
     for (int g = 0; g < kSide; ++g) {
         if (g % cube == 0)
             for (int b = 0; b < kSide; b += cube) {
-                cubeOf(b).clear();
+                within.clear();
                 const std::array<int, 3> middle{cubeCentre(r), cubeCentre(g), cubeCentre(b)};
-                appendWithinReach(middle, m_usable, 2 * spread + reach + 1, away, cubeOf(b));
+                appendWithinReach(middle, m_usable, 2 * spread + reach + 1, away, within);
+                cubeOf(b).clear();
+                for (const uint8_t entry : within)
+                    cubeOf(b).add(entry, m_palette[entry]);
             }
         for (int b = 0; b < kSide; ++b) {
             appendWithinReach({centre(r), centre(g), centre(b)}, cubeOf(b), reach, away, slice.candidates);
@@ -615,26 +637,45 @@ void PaletteMapper::indexSlice(int r, Slice &slice) const
     }
 }
 
+void PaletteMapper::Doubled::clear()
+{
+    entries.clear();
+    reds.clear();
+    greens.clear();
+    blues.clear();
+}
+
+void PaletteMapper::Doubled::add(uint8_t entry, uint32_t colour)
+{
+    entries.push_back(entry);
+    reds.push_back(2 * red(colour));
+    greens.push_back(2 * green(colour));
+    blues.push_back(2 * blue(colour));
+}
+
 // Appends to `out` the entries of `from` (in their order) within `widen` of the distance
 // from `centre` to the nearest of them. Distances are in doubled units, to keep centres
 // in integers; `away` is room for one per entry.
-void PaletteMapper::appendWithinReach(std::array<int, 3> centre, const std::vector<uint8_t> &from,
-                                      double widen, std::vector<int> &away, std::vector<uint8_t> &out) const
+void PaletteMapper::appendWithinReach(const std::array<int, 3> &centre, const Doubled &from, double widen,
+                                      std::vector<int> &away, std::vector<uint8_t> &out) const
 {
-    int closest = INT_MAX;
-    for (size_t k = 0; k < from.size(); ++k) {
-        const uint32_t c = m_palette[from[k]];
-        const int dr = 2 * red(c) - centre[0];
-        const int dg = 2 * green(c) - centre[1];
-        const int db = 2 * blue(c) - centre[2];
-        away[k] = dr * dr + dg * dg + db * db;
-        closest = std::min(closest, away[k]);
-    }
+    const int closest = distancesFrom(centre, from.reds.data(), from.greens.data(), from.blues.data(),
+                                      int(from.entries.size()), away.data());
     const double limit = std::sqrt(double(closest)) + widen;
     const int limitSquared = static_cast<int>(limit * limit) + 1;
-    for (size_t k = 0; k < from.size(); ++k)
-        if (away[k] <= limitSquared)
-            out.push_back(from[k]);
+    // Each entry is written and kept or not without a branch: whether it is is as good as
+    // random, and mispredicted it took half of the indexing's time.
+    const size_t count = from.entries.size();
+    const size_t before = out.size();
+    out.resize(before + count);
+    const uint8_t *entries = from.entries.data();
+    const int *distances = away.data();
+    uint8_t *kept = out.data() + before;
+    for (size_t k = 0; k < count; ++k) {
+        *kept = entries[k];
+        kept += distances[k] <= limitSquared;
+    }
+    out.resize(size_t(kept - out.data()));
 }
 
 bool PaletteMapper::start(Picture &picture, int width, int height, const AVFrame *source, AVFrame *pal8) const

@@ -87,9 +87,20 @@ private:
         std::vector<uint32_t> ends;
     };
 
+    // Palette entries with their colours doubled, a channel an array, so that the distances
+    // to many are taken side by side.
+    struct Doubled
+    {
+        std::vector<uint8_t> entries;
+        std::vector<int> reds, greens, blues;
+
+        void clear();
+        void add(uint8_t entry, uint32_t colour);
+    };
+
     void indexSlice(int r, Slice &slice) const;
-    void appendWithinReach(std::array<int, 3> centre, const std::vector<uint8_t> &from, double widen,
-                           std::vector<int> &away, std::vector<uint8_t> &out) const;
+    void appendWithinReach(const std::array<int, 3> &centre, const Doubled &from, double widen, std::vector<int> &away,
+                           std::vector<uint8_t> &out) const;
     int nearest(std::atomic<uint8_t> &answer, Lanes pixel) const;
     int search(int r, int g, int b) const;
     bool takePicture(int width, int height, AVFrame *pal8) const;
@@ -120,7 +131,7 @@ private:
 
     std::array<uint32_t, 256> m_palette{};
     std::array<Lanes, 256> m_paletteLanes{};
-    std::vector<uint8_t> m_usable;
+    Doubled m_usable;
     std::vector<Slice> m_slices;
     // One more than the nearest entry of each 24-bit colour once found, else zero, as the
     // table starts: the last entry is the transparent slot in our palettes, and an opaque
