@@ -240,9 +240,9 @@ void addStrays(const SquareRow &row, const SquareRow &mean, SquareRow &total)
 // stray from their mean no more than their change from the frame before strays from the
 // change's own mean, and that change is of noise's size. A square at a time, its rows taken
 // whole: pixel by pixel, judging took an eighth of a GIF's CPU time, and band by band, its
-// channels pulled apart, still a fourteenth.
-WIDER_WHERE_ALLOWED
-Lanes judgeSquare(const uint8_t *now, const uint8_t *before, ptrdiff_t nowStride, ptrdiff_t beforeStride)
+// channels pulled apart, still a fourteenth. Inlined into judgeBand, to keep the wider
+// instructions.
+__attribute__((always_inline)) inline Lanes judgeSquare(const uint8_t *now, const uint8_t *before, ptrdiff_t nowStride, ptrdiff_t beforeStride)
 {
     constexpr int side = PaletteMapper::kSquare;
     constexpr int16_t pixels = side * side;
@@ -278,6 +278,25 @@ Lanes judgeSquare(const uint8_t *now, const uint8_t *before, ptrdiff_t nowStride
 size_t squareIndex(int x, int y, int wide)
 {
     return size_t(y) * size_t(wide) + size_t(x);
+}
+
+// Judges the `wide` squares of band `sy` into `judged`, the band's place among them; returns
+// how many are noisy. A band to a call: a square to a call, through the choice of the wider
+// build, took a fifth of judging's time.
+WIDER_WHERE_ALLOWED
+size_t judgeBand(const AVFrame *bgra, const AVFrame *before, Lanes *judged, int wide, int sy)
+{
+    const ptrdiff_t nowStride = bgra->linesize[0];
+    const ptrdiff_t beforeStride = before->linesize[0];
+    const uint8_t *now = bgra->data[0] + ptrdiff_t(sy) * PaletteMapper::kSquare * nowStride;
+    const uint8_t *earlier = before->data[0] + ptrdiff_t(sy) * PaletteMapper::kSquare * beforeStride;
+    size_t noisy = 0;
+    for (int sx = 0; sx < wide; ++sx) {
+        const ptrdiff_t x = 4 * PaletteMapper::kSquare * sx;
+        judged[sx] = judgeSquare(now + x, earlier + x, nowStride, beforeStride);
+        noisy += size_t(judged[sx][3]);
+    }
+    return noisy;
 }
 
 // Squares of a picture, row by row, `wide` a row.
@@ -882,20 +901,10 @@ void PaletteMapper::fillHoles(std::vector<Lanes> &squares, std::vector<Lanes> &f
 size_t PaletteMapper::judgeSquares(const AVFrame *bgra, const AVFrame *before, std::vector<Lanes> &judged, int wide,
                                    int from, int to, bool sampledBands)
 {
-    const auto pixelOf = [](const AVFrame *frame, int x, int y) {
-        return frame->data[0] + ptrdiff_t(y) * frame->linesize[0] + 4 * x;
-    };
     size_t noisy = 0;
-    for (int sy = from; sy < to; ++sy) {
-        if ((sy % kSampledBands == 0) != sampledBands)
-            continue;
-        for (int sx = 0; sx < wide; ++sx) {
-            Lanes &square = judged[squareIndex(sx, sy, wide)];
-            square = judgeSquare(pixelOf(bgra, sx * kSquare, sy * kSquare), pixelOf(before, sx * kSquare, sy * kSquare),
-                                 bgra->linesize[0], before->linesize[0]);
-            noisy += size_t(square[3]);
-        }
-    }
+    for (int sy = from; sy < to; ++sy)
+        if ((sy % kSampledBands == 0) == sampledBands)
+            noisy += judgeBand(bgra, before, judged.data() + squareIndex(0, sy, wide), wide, sy);
     return noisy;
 }
 
