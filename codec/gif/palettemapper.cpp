@@ -7,6 +7,7 @@
 #include <functional>
 #include <condition_variable>
 #include <mutex>
+#include <type_traits>
 
 #include "orderedworkers.h"
 #include "pass/widerwhereallowed.h"
@@ -98,6 +99,9 @@ constexpr int kSampledBands = 4;
 // A picture's noise is judged in this many parts side by side: each picture mapped holds its
 // group's pictures waiting.
 constexpr int kParts = 4;
+// Bands of rows mapped without the test for pixels resting on their entry's colour (see mapRows)
+// before it is made again.
+constexpr int kRestProbe = 8;
 // Neighbours further apart than this in any channel are across an edge, not smoothed together.
 constexpr int kLikeNeighbour = 6;
 // A pixel keeps the entry of the one on its left while that is within this many levels of
@@ -707,6 +711,7 @@ bool PaletteMapper::start(Picture &picture, int width, int height, const AVFrame
     std::memcpy(pal8->data[1], m_palette.data(), 256 * 4);
     picture.pal8 = pal8;
     picture.rowsIn = 0;
+    picture.restsOften = true;
     picture.squares.clear();
     // Diffusion changes pixels not yet mapped, each change clamped on its own as the
     // error spreads.
@@ -1061,6 +1066,7 @@ struct PaletteMapper::Walk
     uint8_t *out;
     Lanes pixel{};
     std::atomic<uint8_t> *answer = nullptr; // the pixel's
+    int rests = 0; // steps that found the pixel on its entry's colour, where counted
 };
 
 inline void PaletteMapper::aim(Walk &walk, Lanes pixel, std::atomic<uint8_t> *answers)
@@ -1073,6 +1079,7 @@ inline void PaletteMapper::aim(Walk &walk, Lanes pixel, std::atomic<uint8_t> *an
 // Each row has a spare lane either side, so the steps at its ends need no tests: the
 // first spreads into the one on the left of the row below, the last reads the one on
 // its right, and neither is used.
+template <bool mayRest>
 inline void PaletteMapper::step(Walk &walk, int x, std::atomic<uint8_t> *answers) const
 {
     const int index = nearest(*walk.answer, walk.pixel);
@@ -1080,7 +1087,8 @@ inline void PaletteMapper::step(Walk &walk, int x, std::atomic<uint8_t> *answers
     walk.out[x] = static_cast<uint8_t>(index);
     // A pixel on its entry's colour, as in the squares smoothed, has no error to spread, and
     // the next one, where it is the same colour, keeps its answer.
-    if (sameColour(walk.pixel, entry)) {
+    if (mayRest && sameColour(walk.pixel, entry)) {
+        ++walk.rests;
         if (!sameColour(walk.row[x + 1], walk.pixel))
             aim(walk, walk.row[x + 1], answers);
         return;
@@ -1114,22 +1122,38 @@ void PaletteMapper::mapRows(Picture &picture, int first, int count) const
     }
     constexpr int trail = 2;
     const int end = width + (count - 1) * trail;
-    // Rows start and end at different steps only at the picture's sides.
-    const auto stepStarted = [&](int x) {
-        for (int i = 0; i < count; ++i) {
-            const int at = x - i * trail;
-            if (at == 0)
-                aim(walks[i], walks[i].row[0], answers); // only now: the row above may have been adding to it
-            if (at >= 0 && at < width)
-                step(walks[i], at, answers);
-        }
+    const auto walkRows = [&](auto mayRest) {
+        constexpr bool resting = decltype(mayRest)::value;
+        // Rows start and end at different steps only at the picture's sides.
+        const auto stepStarted = [&](int x) {
+            for (int i = 0; i < count; ++i) {
+                const int at = x - i * trail;
+                if (at == 0)
+                    aim(walks[i], walks[i].row[0], answers); // only now: the row above may have been adding to it
+                if (at >= 0 && at < width)
+                    step<resting>(walks[i], at, answers);
+            }
+        };
+        int x = 0;
+        for (const int everyRowStarted = std::min(end, (count - 1) * trail + 1); x < everyRowStarted; ++x)
+            stepStarted(x);
+        for (; x < width; ++x)
+            for (int i = 0; i < count; ++i)
+                step<resting>(walks[i], x - i * trail, answers);
+        for (; x < end; ++x)
+            stepStarted(x);
     };
-    int x = 0;
-    for (const int everyRowStarted = std::min(end, (count - 1) * trail + 1); x < everyRowStarted; ++x)
-        stepStarted(x);
-    for (; x < width; ++x)
-        for (int i = 0; i < count; ++i)
-            step(walks[i], x - i * trail, answers);
-    for (; x < end; ++x)
-        stepStarted(x);
+    // Where few pixels rest on their entry's colour, or not in runs, the test costs more in
+    // mispredicted branches than resting saves (detailed movies mapped a tenth slower): it is
+    // made while the rows mapped last rested on half their pixels or more, and again on every
+    // kRestProbe-th band of rows.
+    if (!picture.restsOften && first / kRowsAtOnce % kRestProbe != 0) {
+        walkRows(std::false_type{});
+        return;
+    }
+    walkRows(std::true_type{});
+    int rests = 0;
+    for (int i = 0; i < count; ++i)
+        rests += walks[i].rests;
+    picture.restsOften = 2 * rests >= count * width;
 }

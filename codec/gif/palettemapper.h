@@ -53,6 +53,7 @@ public:
     {
         AVFrame *pal8 = nullptr;
         int rowsIn = 0;
+        bool restsOften = true; // whether the rows mapped last were mostly on their entries' colours
         std::array<std::vector<Lanes>, kRowsHeld> rows;
         // Per square of kSquare pixels a side, row by row: the colour its pixels are
         // smoothed toward, lane 3 set where the square holds only changing noise (see
@@ -126,6 +127,7 @@ private:
     // answers: the table of them, passed in: read through the mapper, its address was read
     // again after every byte written.
     static void aim(Walk &walk, Lanes pixel, std::atomic<uint8_t> *answers);
+    template <bool mayRest>
     void step(Walk &walk, int x, std::atomic<uint8_t> *answers) const;
     void mapRows(Picture &picture, int first, int count) const;
 
