@@ -1,7 +1,9 @@
 #include "sidebyside.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,100 +26,135 @@ public:
 
     ~Helpers()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopping = true;
+        for (const std::unique_ptr<Helper> &helper : m_helpers) {
+            {
+                std::lock_guard<std::mutex> lock(helper->mutex);
+                helper->stopping = true;
+            }
+            helper->woken.notify_one();
+            helper->thread.join();
         }
-        m_changed.notify_all();
-        for (std::thread &thread : m_threads)
-            thread.join();
     }
 
     // count: two parts or more.
     void run(int count, const std::function<void(int part)> &work)
     {
-        Call call(work, count);
-        // One helper a part: woken all at once, the idle ones mostly went back to sleep, and
-        // the GIF's thousands of short calls a clip kept the scheduler busy with them. And
-        // only for cores no worker holds: woken beyond them, helpers waited for a core while
-        // the caller ran their parts, or ran them late, holding the caller.
-        const int helpers = std::min(count - 1, ThreadAtWork::coresLeft());
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_open.push_back(&call);
-        while (m_idle < helpers && int(m_threads.size()) < kMostThreads) {
-            m_threads.emplace_back([this] { help(); });
-            ++m_idle;
+        const auto call = std::make_shared<Call>(work, count);
+        // One helper a part, and only for cores no worker holds: woken beyond them, helpers
+        // waited for a core while the caller ran their parts, or ran them late, holding it.
+        const int wanted = std::min(count - 1, ThreadAtWork::coresLeft());
+        std::vector<Helper *> woken;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            while (!m_open.empty() && m_open.front()->taken.load() >= m_open.front()->count)
+                m_open.pop_front();
+            m_open.push_back(call);
+            while (int(m_idle.size()) < wanted && m_helpers.size() < kMostThreads) {
+                m_helpers.push_back(std::make_unique<Helper>());
+                Helper *helper = m_helpers.back().get();
+                helper->thread = std::thread([this, helper] { help(*helper); });
+                m_idle.push_back(helper);
+            }
+            for (int i = 0; i < wanted && !m_idle.empty(); ++i) {
+                woken.push_back(m_idle.back());
+                m_idle.pop_back();
+            }
         }
-        for (int part = 0; part < helpers; ++part)
-            m_changed.notify_one();
+        // Each helper is handed the call under a lock of its own: woken together on one
+        // lock, they queued for it, and the scheduler with them, on every short call.
+        for (Helper *helper : woken) {
+            {
+                std::lock_guard<std::mutex> lock(helper->mutex);
+                helper->call = call;
+            }
+            helper->woken.notify_one();
+        }
         // The caller works too, on the parts no helper took yet, so a call ends however
         // busy the helpers are.
-        for (int part = 0; part < count; part = take(call))
-            runPart(lock, call, part);
-        call.done.wait(lock, [&] { return call.finished == count; });
+        runParts(*call, 0);
+        std::unique_lock<std::mutex> lock(call->mutex);
+        call->done.wait(lock, [&] { return call->allDone; });
     }
 
 private:
-    static constexpr int kMostThreads = 64;
+    static constexpr size_t kMostThreads = 64;
 
+    // Shared by the caller and the helpers handed it, so one that comes late finds no part
+    // left instead of a call gone.
     struct Call
     {
-        Call(const std::function<void(int part)> &work, int count) : work(&work), count(count) {}
+        Call(const std::function<void(int part)> &work, int count) : work(work), count(count) {}
 
-        const std::function<void(int part)> *work;
-        int count;
-        int taken = 1; // part 0 is the caller's
-        int finished = 0;
+        const std::function<void(int part)> &work;
+        const int count;
+        std::atomic<int> taken{1}; // part 0 is the caller's
+        std::atomic<int> finished{0};
+        std::mutex mutex;
         std::condition_variable done;
+        bool allDone = false;
     };
 
-    // The next part of the call for whoever asks, or its count once all are taken.
-    int take(Call &call)
+    struct Helper
     {
-        if (call.taken == call.count)
-            return call.count;
-        const int part = call.taken++;
-        if (call.taken == call.count)
-            for (auto open = m_open.begin(); open != m_open.end(); ++open)
-                if (*open == &call) {
-                    m_open.erase(open);
-                    break;
-                }
-        return part;
-    }
+        std::mutex mutex;
+        std::condition_variable woken;
+        std::shared_ptr<Call> call; // handed over to be helped
+        bool stopping = false;
+        std::thread thread;
+    };
 
-    static void runPart(std::unique_lock<std::mutex> &lock, Call &call, int part)
+    // Runs `part`, then takes the next part left, before the one run counts as finished: the
+    // call's work stays valid while any thread still holds a part of it.
+    static void runParts(Call &call, int part)
     {
-        lock.unlock();
-        (*call.work)(part);
-        lock.lock();
-        if (++call.finished == call.count)
-            call.done.notify_one();
-    }
-
-    void help()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [&] { return m_stopping || !m_open.empty(); });
-            if (m_stopping)
-                return;
-            --m_idle;
-            Call &call = *m_open.front();
-            {
-                const ThreadAtWork atWork;
-                runPart(lock, call, take(call));
+        const int count = call.count;
+        while (part < count) {
+            call.work(part);
+            const int next = call.taken.fetch_add(1);
+            if (call.finished.fetch_add(1) + 1 == count) {
+                std::lock_guard<std::mutex> lock(call.mutex);
+                call.allDone = true;
+                call.done.notify_one();
             }
-            ++m_idle;
+            part = next;
+        }
+    }
+
+    void help(Helper &helper)
+    {
+        for (;;) {
+            std::shared_ptr<Call> call;
+            {
+                std::unique_lock<std::mutex> lock(helper.mutex);
+                helper.woken.wait(lock, [&] { return helper.stopping || helper.call; });
+                if (helper.stopping)
+                    return;
+                call = std::move(helper.call);
+            }
+            // Once done, it helps calls still open before it sleeps again.
+            while (call) {
+                {
+                    const ThreadAtWork atWork;
+                    runParts(*call, call->taken.fetch_add(1));
+                }
+                call.reset();
+                std::lock_guard<std::mutex> lock(m_mutex);
+                while (!call && !m_open.empty()) {
+                    if (m_open.front()->taken.load() < m_open.front()->count)
+                        call = m_open.front();
+                    else
+                        m_open.pop_front();
+                }
+                if (!call)
+                    m_idle.push_back(&helper);
+            }
         }
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Call *> m_open; // calls with parts no one took yet
-    std::vector<std::thread> m_threads;
-    int m_idle = 0;
-    bool m_stopping = false;
+    std::deque<std::shared_ptr<Call>> m_open; // calls that may have parts no one took yet
+    std::vector<std::unique_ptr<Helper>> m_helpers;
+    std::vector<Helper *> m_idle;
 };
 
 } // namespace
