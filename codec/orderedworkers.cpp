@@ -19,8 +19,10 @@ bool succeeds(const Step &step) noexcept
 
 } // namespace
 
-OrderedWorkers::OrderedWorkers(int threads, Work work, Deliver deliver, bool withPrevious, Delivery delivery)
-    : m_work(std::move(work)), m_deliver(std::move(deliver)), m_limit(static_cast<size_t>(std::max(1, threads) + 2)),
+OrderedWorkers::OrderedWorkers(int threads, Work work, Deliver deliver, bool withPrevious, Delivery delivery,
+                               int inFlight)
+    : m_work(std::move(work)), m_deliver(std::move(deliver)),
+      m_limit(static_cast<size_t>(inFlight > 0 ? inFlight : std::max(1, threads) + 2)),
       m_withPrevious(withPrevious), m_delivery(delivery)
 {
     for (int i = 0; i < std::max(1, threads); ++i)

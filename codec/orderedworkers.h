@@ -37,9 +37,10 @@ public:
     enum class Delivery { OnSubmitter, OnAnyThread };
 
     // withPrevious: each item also holds the frame submitted before it (none for the
-    // first), for a step whose work depends on it.
+    // first), for a step whose work depends on it. inFlight: how many frames may be
+    // submitted and not yet delivered (0: two more than the threads).
     OrderedWorkers(int threads, Work work, Deliver deliver, bool withPrevious = false,
-                   Delivery delivery = Delivery::OnSubmitter);
+                   Delivery delivery = Delivery::OnSubmitter, int inFlight = 0);
     ~OrderedWorkers();
     OrderedWorkers(const OrderedWorkers &) = delete;
     OrderedWorkers &operator=(const OrderedWorkers &) = delete;
@@ -75,7 +76,7 @@ private:
     std::vector<std::thread> m_threads;
     uint64_t m_nextSubmit = 0;
     uint64_t m_nextDeliver = 0;
-    size_t m_limit;
+    const size_t m_limit;
     const bool m_withPrevious;
     const Delivery m_delivery;
     AVFrame *m_lastSubmitted = nullptr; // for the next item; only the submitting thread uses it

@@ -23,6 +23,10 @@ extern "C" {
 
 namespace {
 
+// Frames that wait for admission while the decoder makes the next: each is a picture as the
+// decoder gives it, and one more waiting gained no time.
+constexpr int kFramesWaitingAdmission = 1;
+
 // A picture's place in the clip rides on the frame while it is converted and counted; the
 // palette mapper of its group while it is mapped.
 void *asOpaque(uint64_t index)
@@ -161,12 +165,19 @@ bool GifPipeline::prepare(PaletteGroups &groups, int threads)
             return groups.add(indexOf(item.frame), item.frame, item.timeBase);
         },
         false, OrderedWorkers::Delivery::OnAnyThread);
+    // Frames wait for their place among the pictures admitted on a thread of their own, so
+    // the decoder goes on with the next one meanwhile: stalled behind admission, it made
+    // each group's last pictures, and so its palette, wait for their decoding too.
+    OrderedWorkers admitting(
+        1, [&groups](int, OrderedWorkers::Item &) { return groups.admit(); },
+        [&converting](OrderedWorkers::Item &item) { return converting.submit(item.frame, item.timeBase); }, false,
+        OrderedWorkers::Delivery::OnAnyThread, kFramesWaitingAdmission);
     uint64_t next = 0;
     const FrameChains &chains = m_pass.chains();
     TemporalDenoise denoise(
         [&](AVFrame *frame, AVRational timeBase) {
             frame->opaque = asOpaque(next++);
-            return groups.admit() && converting.submit(frame, timeBase);
+            return admitting.submit(frame, timeBase);
         },
         chains.resizes() ? chains.width() : 0, chains.resizes() ? chains.height() : 0);
     const bool passed = m_pass.runWorkers(0, [&denoise](AVFrame *frame, AVRational timeBase) {
@@ -174,7 +185,7 @@ bool GifPipeline::prepare(PaletteGroups &groups, int threads)
     }) && denoise.finish();
     // A worker may wait to count a picture for a group that a failed pass, or a failed
     // picture before it, never makes.
-    const bool prepared = passed && converting.finish();
+    const bool prepared = passed && admitting.finish() && converting.finish();
     if (!prepared)
         groups.abandon();
     return prepared;

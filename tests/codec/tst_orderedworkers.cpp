@@ -3,6 +3,8 @@
 #include "testhome.h"
 #include "threadatwork.h"
 
+#include <QScopeGuard>
+
 #include <array>
 #include <future>
 #include <thread>
@@ -48,6 +50,42 @@ private slots:
         }
         QVERIFY(!workers.finish());
         QCOMPARE(worked.load(), 1);
+    }
+
+    // A step given fewer frames in flight than its threads and two takes no more: the GIF's
+    // admission holds one decoded frame while the decoder makes the next, not three.
+    void submitWaitsWhileFramesInFlight()
+    {
+        std::promise<void> release;
+        std::atomic<int> started{0};
+        OrderedWorkers workers(
+            1,
+            [&, released = release.get_future().share()](int, OrderedWorkers::Item &) {
+                ++started;
+                released.wait();
+                return true;
+            },
+            [](OrderedWorkers::Item &) { return true; }, false, OrderedWorkers::Delivery::OnAnyThread, 1);
+        AVFrame *frame = av_frame_alloc();
+        frame->format = AV_PIX_FMT_GRAY8;
+        frame->width = frame->height = 2;
+        QCOMPARE(av_frame_get_buffer(frame, 0), 0);
+        QVERIFY(workers.submit(frame, {1, 1}));
+        QTRY_COMPARE(started.load(), 1);
+        auto second = std::async(std::launch::async, [&] { return workers.submit(frame, {1, 1}); });
+        // A failed check leaves no worker, nor the second submit, waiting forever.
+        const auto releaseOnce = qScopeGuard([&] {
+            try {
+                release.set_value();
+            } catch (const std::future_error &) {
+            }
+        });
+        QCOMPARE(second.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+        release.set_value();
+        QVERIFY(second.get());
+        QVERIFY(workers.finish());
+        QCOMPARE(started.load(), 2);
+        av_frame_free(&frame);
     }
 
     // Results go on leaving, in order, while the thread that submitted the frames waits on
