@@ -275,18 +275,10 @@ bool isFlat(const AVFrame *frame, const Area &area)
     return repeats * 8 >= int64_t(area.width) * area.height * 7;
 }
 
-// Whether no pixel of the picture may be written as a near entry. Where one was, the
-// viewer shows it until the pixel changes, and a pixel that stayed written as its own
-// entry there would show another colour than the file did before. Frames are encoded
-// apart, so only this frame and the one before are looked at.
-bool takesNoNearEntry(const AVFrame *frame)
-{
-    const uint8_t *allowed = NearEntries::allowedOf(frame);
-    const size_t size = size_t(frame->width) * size_t(frame->height);
-    return !allowed || std::all_of(allowed, allowed + size, [](uint8_t bits) { return bits == 0; });
-}
-
-void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownColours)
+// nearEntriesSoFar: see GifFrameEncoder::encode. Where a pixel was written as a near entry,
+// the viewer shows it until the pixel changes: a gap that stayed, written as its own
+// entries over it, would show another colour than the file did before.
+void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownColours, bool nearEntriesSoFar)
 {
     const AVFrame *frame = changes.frame;
     const int transparent = changes.transparent;
@@ -305,8 +297,7 @@ void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownCo
         return entries;
     }();
     const NearEntries near(paletteOf(frame));
-    const bool joiningRuns = changes.samePalette && takesNoNearEntry(frame) && takesNoNearEntry(changes.previous)
-                             && isFlat(frame, area);
+    const bool joiningRuns = changes.samePalette && !nearEntriesSoFar && isFlat(frame, area);
     const auto rowAt = [&](int y, uint8_t *row) -> const uint8_t * {
         const uint8_t *in = rowOf(frame, y) + area.x;
         if (!changes.samePalette)
@@ -347,7 +338,7 @@ int GifFrameEncoder::transparentEntry(const uint32_t *palette)
 }
 
 bool GifFrameEncoder::encode(const AVFrame *frame, const AVFrame *previous, std::vector<uint8_t> &packet,
-                             const uint32_t *fileColours)
+                             const uint32_t *fileColours, bool nearEntriesSoFar)
 {
     if (!frame || frame->format != AV_PIX_FMT_PAL8 || frame->width <= 0 || frame->height <= 0
         || frame->width > 65535 || frame->height > 65535)
@@ -363,7 +354,7 @@ bool GifFrameEncoder::encode(const AVFrame *frame, const AVFrame *previous, std:
     if (previous) {
         const bool samePalette = std::memcmp(paletteOf(previous), paletteOf(frame), kPaletteBytes) == 0;
         const bool ownColours = fileColours && std::memcmp(fileColours, paletteOf(frame), kPaletteBytes) != 0;
-        putLaterImage(packet, {frame, previous, transparent, samePalette}, ownColours);
+        putLaterImage(packet, {frame, previous, transparent, samePalette}, ownColours, nearEntriesSoFar);
     } else {
         putHeader(packet, frame, transparent);
         putFirstImage(packet, frame, transparent);

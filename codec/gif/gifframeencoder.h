@@ -22,9 +22,11 @@ class GifFrameEncoder
 {
 public:
     // previous: null for the clip's first frame. fileColours: the first frame's palette, or
-    // null when every frame has it. False for a frame that breaks the rules above.
+    // null when every frame has it. nearEntriesSoFar: whether this frame or any before it in
+    // the clip may take a near entry (see NearEntries); only where none did is what stayed
+    // sure to show its own entry. False for a frame that breaks the rules above.
     static bool encode(const AVFrame *frame, const AVFrame *previous, std::vector<uint8_t> &packet,
-                       const uint32_t *fileColours = nullptr);
+                       const uint32_t *fileColours = nullptr, bool nearEntriesSoFar = true);
     // The palette's transparent entry: its first of least opacity, when that is under
     // half; -1 when there is none.
     static int transparentEntry(const uint32_t *palette);

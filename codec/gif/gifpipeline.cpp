@@ -10,6 +10,7 @@
 
 #include "gif/gifframeencoder.h"
 #include "gif/gifworker.h"
+#include "gif/nearentries.h"
 #include "gif/palettegroups.h"
 #include "gif/shownpicture.h"
 #include "gif/temporaldenoise.h"
@@ -28,7 +29,8 @@ namespace {
 constexpr int kFramesWaitingAdmission = 1;
 
 // A picture's place in the clip rides on the frame while it is converted and counted; the
-// palette mapper of its group while it is mapped.
+// palette mapper of its group while it is mapped; while it is encoded, whether it or a frame
+// before it may take a near entry.
 void *asOpaque(uint64_t index)
 {
     return reinterpret_cast<void *>(uintptr_t(index));
@@ -211,7 +213,8 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
     OrderedWorkers encoding(
         std::max(1, threads / 2),
         [&](int, OrderedWorkers::Item &item) {
-            const bool encoded = GifFrameEncoder::encode(item.frame, item.previous, item.bytes, fileColours.data());
+            const bool encoded = GifFrameEncoder::encode(item.frame, item.previous, item.bytes, fileColours.data(),
+                                                         indexOf(item.frame) != 0);
             std::lock_guard<std::mutex> lock(lettingGo);
             av_frame_free(&item.previous);
             letPicturesGo(item.frame);
@@ -228,6 +231,7 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
     const auto mappedPictures = std::make_shared<PicturePool>();
     std::vector<GifWorker> workers(static_cast<size_t>(std::max(1, threads / 2)));
     bool first = true;
+    bool nearEntriesSoFar = false; // known exactly here, where frames settle in order
     OrderedWorkers mapping(
         static_cast<int>(workers.size()),
         [&](int index, OrderedWorkers::Item &item) {
@@ -251,6 +255,8 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
             first = false;
             // Settled, the frame lets its picture go.
             const bool settled = shown.settle(item.frame);
+            nearEntriesSoFar = nearEntriesSoFar || NearEntries::anyAllowed(item.frame);
+            item.frame->opaque = asOpaque(nearEntriesSoFar); // in place of its mapper, read no more
             groups.settled();
             return settled && encoding.submit(item.frame, item.timeBase);
         },

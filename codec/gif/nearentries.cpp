@@ -103,3 +103,10 @@ const uint8_t *NearEntries::allowedOf(const AVFrame *pal8)
 {
     return pal8->opaque_ref ? pal8->opaque_ref->data : nullptr;
 }
+
+bool NearEntries::anyAllowed(const AVFrame *pal8)
+{
+    const uint8_t *allowed = allowedOf(pal8);
+    const size_t size = size_t(pal8->width) * size_t(pal8->height);
+    return allowed && std::any_of(allowed, allowed + size, [](uint8_t bits) { return bits != 0; });
+}

@@ -38,6 +38,8 @@ public:
     }
     // The bits hung on a settled frame, rows of its width, or null.
     static const uint8_t *allowedOf(const AVFrame *pal8);
+    // Whether any pixel of a settled frame may take a near entry.
+    static bool anyAllowed(const AVFrame *pal8);
 
 private:
     static constexpr int kNear = 7; // their colours and the entry's own weigh as two vectors of four

@@ -16,7 +16,7 @@ constexpr int kWidth = 96;
 constexpr int kHeight = 64;
 constexpr int kColours = 200; // the rest of the palette is transparent, as the mapper's is
 
-enum class Motion { Square, Noise, Still, Bands, NoiseThenFewColours };
+enum class Motion { Square, Noise, Still, Bands, NoiseThenFewColours, GapOverNearEntries };
 
 // Tall enough for the noise to fill the table: after it clears, the few colours' strings
 // step through codes made again, which must not keep what they held before.
@@ -40,6 +40,8 @@ AVFrame *picture(Motion motion, bool repeat, int index, QRandomGenerator &random
     for (uint32_t i = 0; i < 256; ++i)
         palette[i] = i < kColours ? 0xFF000000u | (i == kColours - 1 && repeat ? 3 : i) * 0x010203u : 0;
     const int at = std::min(index, 12) * 3;
+    if (motion == Motion::GapOverNearEntries && index == 0) // which near entries pixels may take
+        frame->opaque_ref = av_buffer_allocz(size_t(kWidth) * size_t(frame->height));
     for (int y = 0; y < frame->height; ++y)
         for (int x = 0; x < kWidth; ++x) {
             uint8_t value = uint8_t((x / 8 + y / 6) % 16);
@@ -51,9 +53,33 @@ AVFrame *picture(Motion motion, bool repeat, int index, QRandomGenerator &random
                 value = uint8_t(random.bounded(y < 2 * kHeight ? kColours - 1 : 4));
             if (motion == Motion::Noise && (index == 0 || (x > 10 && y > 5 && y < 50)))
                 value = uint8_t(random.bounded(kColours - 1));
+            // Every fourth row holds a short run whose middle may take near entries on the
+            // first frame; from the third on, what lies either side turns to the run's entry.
+            const bool inRun = x >= 20 && x <= 28;
+            if (motion == Motion::GapOverNearEntries)
+                value = uint8_t(2 + (inRun ? y % 4 == 3 : index >= 2 && x <= 40));
             frame->data[0][y * frame->linesize[0] + x] = value;
+            if (frame->opaque_ref && x >= 22 && x <= 26 && y % 4 == 3)
+                frame->opaque_ref->data[y * kWidth + x] = 0xFF;
         }
     return frame;
+}
+
+// What FFmpeg is fed to show what ours must once the first frame took near entries: that
+// frame as ours showed it, and later only the pixels that changed.
+void keepShown(AVFrame *fed, const AVFrame *frame, const AVFrame *previous, const QByteArray &shown)
+{
+    const auto *palette = reinterpret_cast<const uint32_t *>(frame->data[1]);
+    const auto *colours = reinterpret_cast<const uint32_t *>(shown.constData());
+    av_frame_make_writable(fed);
+    for (int y = 0; y < frame->height; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int at = y * frame->linesize[0] + x;
+            if (!previous)
+                fed->data[0][at] = uint8_t(std::find(palette, palette + kColours, colours[y * kWidth + x]) - palette);
+            else if (frame->data[0][at] != previous->data[0][at])
+                fed->data[0][at] = frame->data[0][at];
+        }
 }
 
 } // namespace
@@ -79,6 +105,7 @@ private slots:
         QTest::newRow("moving square, no colour repeats") << int(Motion::Square) << false << 100;
         QTest::newRow("moving flat bands") << int(Motion::Bands) << false << 84;
         QTest::newRow("noise then few colours, table cleared") << int(Motion::NoiseThenFewColours) << false << 100;
+        QTest::newRow("gap over near entries two frames back") << int(Motion::GapOverNearEntries) << false << 100;
     }
     void packetsShowFfmpegsPictures()
     {
@@ -100,15 +127,20 @@ private slots:
         AVFrame *previous = nullptr;
         int64_t laterBytes = 0;
         int64_t ffmpegsLaterBytes = 0;
+        const bool nearEntries = Motion(motion) == Motion::GapOverNearEntries;
+        AVFrame *fed = nearEntries ? picture(Motion(motion), repeat, 0, random) : nullptr;
         for (int i = 0; i < 16; ++i) {
             AVFrame *frame = picture(Motion(motion), repeat, i, random);
-            QVERIFY(avcodec_send_frame(encoder, frame) >= 0);
-            QVERIFY(avcodec_receive_packet(encoder, packet) >= 0);
             std::vector<uint8_t> ours;
-            QVERIFY(GifFrameEncoder::encode(frame, previous, ours));
+            QVERIFY(GifFrameEncoder::encode(frame, previous, ours, nullptr, nearEntries));
+            const QByteArray shown = decoder.shown(ours.data(), int(ours.size()));
+            if (fed)
+                keepShown(fed, frame, previous, shown);
+            QVERIFY(avcodec_send_frame(encoder, fed ? fed : frame) >= 0);
+            QVERIFY(avcodec_receive_packet(encoder, packet) >= 0);
             const QByteArray expected = ffmpegs.shown(packet->data, packet->size);
             QVERIFY(!expected.isEmpty());
-            QCOMPARE(decoder.shown(ours.data(), int(ours.size())), expected);
+            QCOMPARE(shown, expected);
             // After the header, the file's palette and the frame's control: the first image's
             // flags, a palette of its own only where a colour repeats.
             if (!previous)
@@ -125,6 +157,7 @@ private slots:
         QVERIFY2(laterBytes * 100 <= ffmpegsLaterBytes * mostPercent,
                  qPrintable(QString("%1 against %2").arg(laterBytes).arg(ffmpegsLaterBytes)));
         av_frame_free(&previous);
+        av_frame_free(&fed);
         av_packet_free(&packet);
         avcodec_free_context(&encoder);
     }
