@@ -275,9 +275,12 @@ bool isFlat(const AVFrame *frame, const Area &area)
     return repeats * 8 >= int64_t(area.width) * area.height * 7;
 }
 
+// How a later frame writes the pixels that stayed the same, before LZW's choices.
+enum class Stayed { Transparent, JoiningRuns, Themselves };
+
 // nearEntriesSoFar: see GifFrameEncoder::encode. Where a pixel was written as a near entry,
-// the viewer shows it until the pixel changes: a gap that stayed, written as its own
-// entries over it, would show another colour than the file did before.
+// the viewer shows it until the pixel changes: what stayed, written as its own entries
+// over it, would show another colour than the file did before.
 void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownColours, bool nearEntriesSoFar)
 {
     const AVFrame *frame = changes.frame;
@@ -297,15 +300,17 @@ void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownCo
         return entries;
     }();
     const NearEntries near(paletteOf(frame));
-    const bool joiningRuns = changes.samePalette && !nearEntriesSoFar && isFlat(frame, area);
+    const bool ownEntriesShown = changes.samePalette && !nearEntriesSoFar;
+    Stayed stayed = ownEntriesShown && isFlat(frame, area) ? Stayed::JoiningRuns : Stayed::Transparent;
     const auto rowAt = [&](int y, uint8_t *row) -> const uint8_t * {
         const uint8_t *in = rowOf(frame, y) + area.x;
-        if (!changes.samePalette)
+        if (!changes.samePalette || stayed == Stayed::Themselves)
             return in;
-        markStayed(in, rowOf(changes.previous, y) + area.x, area.width, uint8_t(transparent), joiningRuns, row);
+        markStayed(in, rowOf(changes.previous, y) + area.x, area.width, uint8_t(transparent),
+                   stayed == Stayed::JoiningRuns, row);
         return row;
     };
-    putPixels(out, area, rowAt, [&](int y, const uint8_t *row) {
+    const auto chosenIn = [&](int y, const uint8_t *row) {
         const uint8_t *in = rowOf(frame, y) + area.x;
         const uint8_t *before = rowOf(changes.previous, y) + area.x;
         const uint8_t *allowed = allowedRowOf(frame, y);
@@ -320,7 +325,21 @@ void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownCo
             const uint8_t other = row[x] == changes.transparent ? entry : uint8_t(changes.transparent);
             return continues(other) ? int(other) : -1;
         };
-    });
+    };
+    const size_t start = out.size();
+    putPixels(out, area, rowAt, chosenIn);
+    // A small area, as of a drawn picture's later frames, is also tried with all that stayed
+    // written as itself, the smaller kept: on the screen movie transparency cut its runs.
+    constexpr int64_t kSmallArea = 256 * 256;
+    if (!ownEntriesShown || int64_t(area.width) * area.height > kSmallArea)
+        return;
+    std::vector<uint8_t> themselves;
+    stayed = Stayed::Themselves;
+    putPixels(themselves, area, rowAt, chosenIn);
+    if (themselves.size() < out.size() - start) {
+        out.resize(start);
+        out.insert(out.end(), themselves.begin(), themselves.end());
+    }
 }
 
 } // namespace

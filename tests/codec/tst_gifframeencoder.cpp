@@ -97,9 +97,9 @@ private slots:
         QTest::addColumn<int>("motion");
         QTest::addColumn<bool>("repeat"); // an opaque colour repeats: the first frame needs a palette of its own
         // The later frames' bytes, in percent of FFmpeg's: where what stayed joins flat runs
-        // of what changed, writing it again beats transparency.
+        // of what changed, or fills a small area, writing it again beats transparency.
         QTest::addColumn<int>("mostPercent");
-        QTest::newRow("moving square") << int(Motion::Square) << true << 100;
+        QTest::newRow("moving square") << int(Motion::Square) << true << 90;
         QTest::newRow("noise, table cleared") << int(Motion::Noise) << true << 100;
         QTest::newRow("nothing changes") << int(Motion::Still) << true << 100;
         QTest::newRow("moving square, no colour repeats") << int(Motion::Square) << false << 100;
