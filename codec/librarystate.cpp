@@ -37,12 +37,15 @@ void logToFile(void *avcl, int level, const char *format, va_list args)
 // keeps that much and more free at its top after every job, where malloc_trim does not
 // reach: the program's resident size grew by about 90 MB over twelve conversions. Fixed
 // thresholds keep every picture in the arenas, as before, and give a free top over 8 MB
-// back.
+// back. Each arena keeps its own free memory, and a job's threads each took one: four
+// arenas shared by all held a 30 s GIF's peak about 30 MB lower at the same speed (the
+// threads' own caches serve the small blocks without the arena's lock).
 void keepFreedMemoryShort()
 {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 8 << 20);
+    mallopt(M_ARENA_MAX, 4);
 #endif
 }
 
