@@ -123,16 +123,6 @@ struct Totals
     double spread() const { return squares - (sums[0] * sums[0] + sums[1] * sums[1] + sums[2] * sums[2]) / weight; }
 };
 
-using Slices = std::array<Totals, 256>;
-using ChannelSlices = std::array<Slices, 3>; // red's, green's and blue's
-
-Totals totalOf(const Slices &slices)
-{
-    Totals whole;
-    for (const Totals &slice : slices)
-        whole.add(slice);
-    return whole;
-}
 
 // The totals of one colour's pixels.
 Totals totalsOf(const Ref &ref)
@@ -152,9 +142,9 @@ struct Span
     size_t at = 0;
 };
 
-// A box's colours' totals by each channel's value, over the values they span only: boxes
-// cut far down span few, and a table of all 256 values a channel for each box took
-// megabytes of fresh memory for every palette cut.
+// Colours' totals by each channel's value, over the values they span only: boxes cut far
+// down span few, and a table of all 256 values a channel for each box took megabytes of
+// fresh memory for every palette cut.
 struct BoxSlices
 {
     std::array<Span, 3> spans;
@@ -171,10 +161,20 @@ struct BoxSlices
         slices.totals.resize(at);
         return slices;
     }
+    static BoxSlices spanningAll() { return spanning({0, 0, 0}, {255, 255, 255}); }
     Totals &at(size_t axis, int value) { return totals[spans[axis].at + size_t(value - spans[axis].first)]; }
     const Totals &at(size_t axis, int value) const
     {
         return totals[spans[axis].at + size_t(value - spans[axis].first)];
+    }
+    // Adds the colours' totals, each within the spans.
+    void add(const Ref *begin, const Ref *end)
+    {
+        for (const Ref *ref = begin; ref != end; ++ref) {
+            const Totals one = totalsOf(*ref);
+            for (size_t axis = 0; axis < 3; ++axis)
+                at(axis, channel(ref->colour, int(axis))).add(one);
+        }
     }
     Totals total() const
     {
@@ -228,16 +228,6 @@ Cut bestCutAlong(const BoxSlices &slices, const Totals &whole, int axis)
     return best;
 }
 
-// Adds the colours' totals by each channel's value to `slices`.
-void tallyInto(const Ref *begin, const Ref *end, ChannelSlices &slices)
-{
-    for (const Ref *ref = begin; ref != end; ++ref) {
-        const Totals one = totalsOf(*ref);
-        for (size_t axis = 0; axis < 3; ++axis)
-            slices[axis][size_t(channel(ref->colour, int(axis)))].add(one);
-    }
-}
-
 // The totals of the box's colours by each channel's value.
 void tally(const std::vector<Ref> &refs, Box &box)
 {
@@ -251,11 +241,7 @@ void tally(const std::vector<Ref> &refs, Box &box)
             high[axis] = std::max(high[axis], channel(ref->colour, int(axis)));
         }
     box.slices = BoxSlices::spanning(low, high);
-    for (const Ref *ref = begin; ref != end; ++ref) {
-        const Totals one = totalsOf(*ref);
-        for (size_t axis = 0; axis < 3; ++axis)
-            box.slices.at(axis, channel(ref->colour, int(axis))).add(one);
-    }
+    box.slices.add(begin, end);
 }
 
 // The box's mean colour and where cutting it takes the most spread away: between two
@@ -356,12 +342,12 @@ inline void takeCounted(std::atomic<uint16_t> *first, uint32_t colour, std::vect
 // core of its own, which also lists and tallies its colours: every total is a whole
 // number, so adding the parts' rounds nothing.
 std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint16_t>> &counts, std::atomic<uint8_t> *touched,
-                             ChannelSlices &totals)
+                             BoxSlices &totals)
 {
     const int parts = OrderedWorkers::defaultThreads(8);
     const size_t step = (kBlocks + size_t(parts) - 1) / size_t(parts);
     std::vector<std::vector<Ref>> partRefs(static_cast<size_t>(parts));
-    std::vector<ChannelSlices> partTotals(static_cast<size_t>(parts));
+    std::vector<BoxSlices> partTotals(static_cast<size_t>(parts), BoxSlices::spanningAll());
     runSideBySide(parts, [&](int part) {
         std::vector<Ref> &refs = partRefs[size_t(part)];
         std::vector<uint32_t> blocks;
@@ -379,7 +365,7 @@ std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint16_t>> &counts,
             for (size_t colour = blocks[i] * kBlock; colour < (blocks[i] + 1) * kBlock; colour += kCountersRead)
                 takeCounted(&counts[colour], uint32_t(colour), refs);
         }
-        tallyInto(refs.data(), refs.data() + refs.size(), partTotals[size_t(part)]);
+        partTotals[size_t(part)].add(refs.data(), refs.data() + refs.size());
     });
     size_t used = 0;
     for (const std::vector<Ref> &refs : partRefs)
@@ -390,17 +376,16 @@ std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint16_t>> &counts,
         refs.insert(refs.end(), part.begin(), part.end());
         part = std::vector<Ref>();
     }
-    for (const ChannelSlices &part : partTotals)
-        for (size_t axis = 0; axis < 3; ++axis)
-            for (size_t value = 0; value < 256; ++value)
-                totals[axis][value].add(part[axis][value]);
+    for (const BoxSlices &part : partTotals)
+        for (size_t i = 0; i < totals.totals.size(); ++i)
+            totals.totals[i].add(part.totals[i]);
     return refs;
 }
 
 // Adds what passed the counters of some colours to their counts (sorted refs, as
 // usedColours gives them), and to the totals. A colour whose counter came back to zero
 // has no count yet.
-void addCarried(const std::unordered_map<uint32_t, uint64_t> &carried, std::vector<Ref> &refs, ChannelSlices &totals)
+void addCarried(const std::unordered_map<uint32_t, uint64_t> &carried, std::vector<Ref> &refs, BoxSlices &totals)
 {
     const size_t counted = refs.size();
     for (const auto &[colour, pixels] : carried) {
@@ -410,7 +395,7 @@ void addCarried(const std::unordered_map<uint32_t, uint64_t> &carried, std::vect
         const uint32_t before = ref.count;
         ref.count = uint32_t(std::min<uint64_t>(uint64_t(before) + pixels, UINT32_MAX)); // saturating
         const Ref added{colour, ref.count - before};
-        tallyInto(&added, &added + 1, totals);
+        totals.add(&added, &added + 1);
     }
 }
 
@@ -736,13 +721,13 @@ bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current, Cut
 {
     if (!m_counts)
         return false;
-    const auto table = std::make_unique<ChannelSlices>();
-    std::vector<Ref> refs = usedColours(*m_counts, m_touched.get(), *table);
-    addCarried(m_carried, refs, *table);
+    BoxSlices table = BoxSlices::spanningAll();
+    std::vector<Ref> refs = usedColours(*m_counts, m_touched.get(), table);
+    addCarried(m_carried, refs, table);
     m_carried.clear();
     if (refs.empty())
         return false;
-    const Totals totals = totalOf((*table)[0]);
+    const Totals totals = table.total();
     const double spread = totals.spread() / totals.weight;
     const EntryChannels currentEntries = current ? opaqueEntries(current) : EntryChannels();
     const SampledFit currentFit = currentEntries.red.empty() ? SampledFit{INFINITY} : sampledFit(refs, currentEntries);
@@ -751,10 +736,7 @@ bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current, Cut
     std::vector<Box> boxes;
     boxes.reserve(kMostBoxes);
     Box whole;
-    whole.slices = BoxSlices::spanning({0, 0, 0}, {255, 255, 255});
-    for (size_t axis = 0; axis < 3; ++axis)
-        for (int value = 0; value < 256; ++value)
-            whole.slices.at(axis, value) = (*table)[axis][size_t(value)];
+    whole.slices = std::move(table);
     whole.slices.narrow();
     whole.len = refs.size();
     describe(whole);
