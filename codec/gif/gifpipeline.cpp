@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,9 +28,8 @@ namespace {
 // decoder gives it, and one more waiting gained no time.
 constexpr int kFramesWaitingAdmission = 1;
 
-// A picture's place in the clip rides on the frame while it is converted and counted; the
-// palette mapper of its group while it is mapped; while it is encoded, whether it or a frame
-// before it may take a near entry.
+// A picture's place in the clip rides on the frame while it is converted and counted; while
+// it is encoded, whether it or a frame before it may take a near entry.
 void *asOpaque(uint64_t index)
 {
     return reinterpret_cast<void *>(uintptr_t(index));
@@ -49,12 +48,41 @@ bool samePalette(const AVFrame *a, const AVFrame *b)
     return true;
 }
 
-// Maps the worker's picture, judging its noise against `before`, its colours before mapping
-// hung on the mapped frame. Their tolerances are measured beside the mapping: each picture
-// mapped holds its group's pictures, and the decoding after them, waiting.
-bool map(GifWorker &worker, const PaletteMapper &mapper, const AVFrame *bgra, const AVFrame *before,
-         AVFrame *mapped)
+// What a picture takes to its mapping: its group's mapper, which goes with its 16 MB of
+// answers once its last picture is mapped, and the picture its noise is judged against
+// (none: nothing), let go once judged: held until mapped, each picture outlived its
+// settling and the window of pictures admitted by one.
+struct ToMap
 {
+    std::shared_ptr<const PaletteMapper> mapper;
+    FramePtr before;
+};
+
+bool hangToMap(AVFrame *picture, std::shared_ptr<const PaletteMapper> mapper, const AVFrame *before)
+{
+    auto *toMap = new (std::nothrow) ToMap{std::move(mapper), FramePtr(before ? av_frame_clone(before) : nullptr)};
+    const auto letGo = [](void *, uint8_t *data) { delete reinterpret_cast<ToMap *>(data); };
+    av_buffer_unref(&picture->opaque_ref);
+    picture->opaque_ref = toMap && (toMap->before || !before)
+                              ? av_buffer_create(reinterpret_cast<uint8_t *>(toMap), sizeof(ToMap), letGo, nullptr, 0)
+                              : nullptr;
+    if (!picture->opaque_ref)
+        delete toMap;
+    return picture->opaque_ref != nullptr;
+}
+
+ToMap &toMapOf(AVFrame *picture)
+{
+    return *reinterpret_cast<ToMap *>(picture->opaque_ref->data);
+}
+
+// Maps the worker's picture, judging its noise first, its colours before mapping hung on
+// the mapped frame. Their tolerances are measured beside the mapping: each picture mapped
+// holds its group's pictures, and the decoding after them, waiting.
+bool map(GifWorker &worker, AVFrame *bgra, AVFrame *mapped)
+{
+    ToMap &toMap = toMapOf(bgra);
+    const PaletteMapper &mapper = *toMap.mapper;
     if (!mapper.start(worker.mapping, bgra->width, bgra->height, bgra, mapped))
         return false;
     bool done[2] = {};
@@ -63,34 +91,11 @@ bool map(GifWorker &worker, const PaletteMapper &mapper, const AVFrame *bgra, co
             done[1] = worker.source.attach(bgra, mapped);
             return;
         }
-        mapper.judgeNoise(worker.mapping, bgra, before);
+        mapper.judgeNoise(worker.mapping, bgra, toMap.before.get());
+        toMap.before.reset();
         done[0] = mapper.addRows(worker.mapping, bgra) && mapper.finish(worker.mapping);
     });
     return done[0] && done[1];
-}
-
-// Hangs on a picture the one its noise is judged against (none: nothing), held until the
-// picture is mapped, no longer: pictures held past their group's bound raised peak memory.
-bool hangBefore(AVFrame *picture, const AVFrame *before)
-{
-    av_buffer_unref(&picture->opaque_ref);
-    if (!before)
-        return true;
-    AVFrame *held = av_frame_clone(before);
-    const auto letGo = [](void *, uint8_t *data) {
-        auto *frame = reinterpret_cast<AVFrame *>(data);
-        av_frame_free(&frame);
-    };
-    picture->opaque_ref = held ? av_buffer_create(reinterpret_cast<uint8_t *>(held), sizeof(AVFrame), letGo, nullptr, 0)
-                               : nullptr;
-    if (!picture->opaque_ref)
-        av_frame_free(&held);
-    return picture->opaque_ref != nullptr;
-}
-
-const AVFrame *hungBefore(const AVFrame *picture)
-{
-    return picture->opaque_ref ? reinterpret_cast<const AVFrame *>(picture->opaque_ref->data) : nullptr;
 }
 
 // An encoded frame is written from its bytes, its time and its size alone: its pictures go
@@ -224,10 +229,6 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
         true, // with the frame before each
         OrderedWorkers::Delivery::OnAnyThread);
     ShownPicture shown;
-    // The mappers of the groups under way, oldest first; a frame carries its own. Frames
-    // settle on the mapping workers while the next group's mapper is added here.
-    std::deque<std::shared_ptr<PaletteMapper>> mappers;
-    std::mutex mappersLock;
     const auto mappedPictures = std::make_shared<PicturePool>();
     std::vector<GifWorker> workers(static_cast<size_t>(std::max(1, threads / 2)));
     bool first = true;
@@ -235,43 +236,33 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
     OrderedWorkers mapping(
         static_cast<int>(workers.size()),
         [&](int index, OrderedWorkers::Item &item) {
-            const auto *mapper = static_cast<const PaletteMapper *>(item.frame->opaque);
             FramePtr mapped(av_frame_alloc());
-            if (!mapped
-                || !map(workers[static_cast<size_t>(index)], *mapper, item.frame, hungBefore(item.frame), mapped.get()))
+            if (!mapped || !map(workers[static_cast<size_t>(index)], item.frame, mapped.get()))
                 return false;
             av_frame_free(&item.frame);
             item.frame = mapped.release();
             return true;
         },
         [&](OrderedWorkers::Item &item) {
-            {
-                std::lock_guard<std::mutex> lock(mappersLock);
-                while (mappers.front().get() != item.frame->opaque)
-                    mappers.pop_front();
-            }
             if (first)
                 std::memcpy(fileColours.data(), item.frame->data[1], sizeof(fileColours));
             first = false;
             // Settled, the frame lets its picture go.
             const bool settled = shown.settle(item.frame);
             nearEntriesSoFar = nearEntriesSoFar || NearEntries::anyAllowed(item.frame);
-            item.frame->opaque = asOpaque(nearEntriesSoFar); // in place of its mapper, read no more
+            item.frame->opaque = asOpaque(nearEntriesSoFar);
             groups.settled();
             return settled && encoding.submit(item.frame, item.timeBase);
         },
         false, OrderedWorkers::Delivery::OnAnyThread);
     FramePtr palette;
-    PaletteMapper *mapper = nullptr;
+    std::shared_ptr<PaletteMapper> mapper;
     PaletteGroups::Group group;
     while (groups.next(group)) {
         if (!palette || !samePalette(palette.get(), group.palette.get())) {
-            auto made = std::make_shared<PaletteMapper>(mappedPictures);
-            if (!made->setPalette(group.palette.get()))
+            mapper = std::make_shared<PaletteMapper>(mappedPictures);
+            if (!mapper->setPalette(group.palette.get()))
                 return false;
-            mapper = made.get();
-            std::lock_guard<std::mutex> lock(mappersLock);
-            mappers.push_back(std::move(made));
             palette = std::move(group.palette);
         }
         // Each picture's noise is judged against the one before it in its group; the first's,
@@ -279,11 +270,10 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
         FramePtr previous;
         while (!group.pictures.empty()) {
             PaletteGroups::Picture picture = PaletteGroups::take(group);
-            picture.frame->opaque = mapper;
             const AVFrame *before = previous       ? previous.get()
                                     : group.pictures.empty() ? nullptr
                                                              : group.pictures.front().frame.get();
-            if (!hangBefore(picture.frame.get(), before) || !mapping.submit(picture.frame.get(), picture.timeBase))
+            if (!hangToMap(picture.frame.get(), mapper, before) || !mapping.submit(picture.frame.get(), picture.timeBase))
                 return false;
             av_buffer_unref(&picture.frame->opaque_ref); // the picture submitted holds it
             previous = std::move(picture.frame);
