@@ -132,6 +132,8 @@ bool PaletteGroups::close(bool ok)
 {
     const bool handed = handOver(ok);
     std::lock_guard<std::mutex> lock(m_mutex);
+    // The last palette is made: the counters' 32 MB go while the last groups map.
+    m_spare.clear();
     m_closed = true;
     m_abandoned = m_abandoned || !ok;
     m_changed.notify_all();
