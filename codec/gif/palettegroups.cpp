@@ -42,12 +42,14 @@ bool PaletteGroups::count(uint64_t index, const AVFrame *bgra)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_groupFrames.load()) {
-            // Every picture of a clip has the first one's size. No more than half a group
-            // more waits than the group filling: small pictures would otherwise fill the
-            // limit on a long movie only.
+            // Every picture of a clip has the first one's size. Pictures admitted fill the
+            // limit, so that as much of the next group as fits decodes while the group taken
+            // maps: at full size half a group of five left a picture of room unused, and the
+            // decoder waited. Groups of their most frames let no more than half a group more
+            // wait: small pictures would otherwise fill the limit on a long movie only.
             const int fit = int(std::clamp<size_t>(m_limit / bytesOf(bgra), 2, 1000));
             const int frames = std::clamp(fit * 2 / 3, 1, kMostGroupFrames);
-            m_mostWaiting.store(std::min(fit, frames * 3 / 2));
+            m_mostWaiting.store(frames < kMostGroupFrames ? fit : frames * 3 / 2);
             m_groupFrames.store(frames);
         }
         // Counters take 32 MB a group: a picture of the next group waits for the

@@ -32,7 +32,8 @@ public:
     };
 
     // limitBytes: how many bytes of pictures may wait at once; a group holds two thirds of
-    // that, within its most frames, and no more than half a group waits beside it.
+    // that, within its most frames, and pictures of the next fill the rest beside it, or
+    // half a group where groups hold their most frames.
     explicit PaletteGroups(size_t limitBytes);
     ~PaletteGroups();
     PaletteGroups(const PaletteGroups &) = delete;

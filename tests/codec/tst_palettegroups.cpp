@@ -1,6 +1,8 @@
 #include "gif/palettegroups.h"
 #include "testhome.h"
 
+#include <QScopeGuard>
+
 #include <atomic>
 #include <thread>
 
@@ -28,21 +30,38 @@ private slots:
     {
         QTest::addColumn<int>("limitFrames");
         QTest::addColumn<int>("groupFrames");
-        QTest::newRow("room for many") << 300 << 30;
-        QTest::newRow("two thirds of the room") << 9 << 6;
-        QTest::newRow("no room") << 0 << 1;
+        QTest::addColumn<int>("mostAdmitted");
+        QTest::newRow("room for many") << 300 << 30 << 45;
+        QTest::newRow("two thirds of the room") << 9 << 6 << 9;
+        QTest::newRow("room for eight, as at full size") << 8 << 5 << 8;
+        QTest::newRow("no room") << 0 << 1 << 2;
     }
 
     // The pictures waiting for their palettes stay within the limit: a group holds two
-    // thirds of it, so the next group can fill while the last is taken.
+    // thirds of it, so the next group can fill while the last is taken. Pictures are
+    // admitted until they fill the limit, or half a group more where groups hold their
+    // most frames, and one more as one settles.
     void groupsFollowTheLimit()
     {
         QFETCH(int, limitFrames);
         QFETCH(int, groupFrames);
+        QFETCH(int, mostAdmitted);
         const FramePtr frame = grey(0);
         PaletteGroups groups(size_t(limitFrames) * size_t(frame->linesize[0] * frame->height));
         QVERIFY(groups.count(0, frame.get()));
         QCOMPARE(groups.groupFrames(), groupFrames);
+        std::atomic<int> admitted{0};
+        std::thread admitting([&] {
+            while (groups.admit())
+                ++admitted;
+        });
+        const auto stop = qScopeGuard([&] {
+            groups.abandon();
+            admitting.join();
+        });
+        QTRY_COMPARE(admitted.load(), mostAdmitted);
+        groups.settled();
+        QTRY_COMPARE(admitted.load(), mostAdmitted + 1);
     }
 
     // Groups come in order, each once its last picture is in, the last one short; and
