@@ -826,8 +826,8 @@ void PaletteMapper::takeSmoothed(const Picture &picture, Lanes *row, const uint8
     const uint8_t *taken = picture.taken.data() + squareIndex(0, sy, wide);
     for (int sx = 0; sx < wide; ++sx)
         if (taken[sx])
-            for (int x = sx * kSquare; x < (sx + 1) * kSquare; ++x)
-                row[x] = m_paletteLanes[entries[x]];
+            for (int k = 0; k < kSquare; ++k)
+                row[sx * kSquare + k] = m_paletteLanes[entries[sx * kSquare + k]];
 }
 
 bool PaletteMapper::finish(Picture &picture) const
