@@ -150,7 +150,7 @@ void putFirstImage(std::vector<uint8_t> &out, const AVFrame *frame, int transpar
     putDescriptor(out, area, renumbered ? uint8_t(0x80 | sizeBits) : 0);
     for (int i = 0; i < 2 << sizeBits && renumbered; ++i)
         putColour(out, size_t(i) < distinct.size() ? distinct[size_t(i)] : 0xFFFFFF);
-    const NearEntries near(palette);
+    const NearEntries near(palette, entryOf);
     const auto rowAt = [&](int y, uint8_t *row) {
         const uint8_t *in = rowOf(frame, y);
         for (int x = 0; x < area.width; ++x)
@@ -160,8 +160,8 @@ void putFirstImage(std::vector<uint8_t> &out, const AVFrame *frame, int transpar
     putPixels(out, area, rowAt, [&](int y, const uint8_t *) {
         const uint8_t *in = rowOf(frame, y);
         const uint8_t *allowed = allowedRowOf(frame, y);
-        return [&near, &entryOf, in, allowed](int x, const auto &continues) {
-            return allowed ? near.firstOf(in[x], allowed[x], entryOf, continues) : -1;
+        return [&near, in, allowed](int x, const auto &continues) {
+            return allowed ? near.firstOf(in[x], allowed[x], continues) : -1;
         };
     });
 }
@@ -294,11 +294,6 @@ void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownCo
     // A pixel that stayed the same shows the same transparent or written again: LZW gets
     // to choose whichever continues its string. Under another palette it is transparent
     // already. One that changed may be written as a colour near it, within its tolerance.
-    static const std::array<uint8_t, 256> same = [] {
-        std::array<uint8_t, 256> entries{};
-        std::iota(entries.begin(), entries.end(), 0);
-        return entries;
-    }();
     const NearEntries near(paletteOf(frame));
     const bool ownEntriesShown = changes.samePalette && !nearEntriesSoFar;
     Stayed stayed = ownEntriesShown && isFlat(frame, area) ? Stayed::JoiningRuns : Stayed::Transparent;
@@ -319,7 +314,7 @@ void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownCo
         return [&near, &changes, in, before, allowed, row](int x, const auto &continues) {
             const uint8_t entry = in[x];
             if (changes.differs(entry, before[x]))
-                return allowed ? near.firstOf(entry, allowed[x], same.data(), continues) : -1;
+                return allowed ? near.firstOf(entry, allowed[x], continues) : -1;
             if (!changes.samePalette)
                 return -1;
             const uint8_t other = row[x] == changes.transparent ? entry : uint8_t(changes.transparent);

@@ -57,7 +57,7 @@ bool opaque(uint32_t colour)
 
 } // namespace
 
-NearEntries::NearEntries(const uint32_t *palette)
+NearEntries::NearEntries(const uint32_t *palette, const uint8_t *writtenAs)
 {
     std::copy(palette, palette + 256, m_palette.begin());
     std::vector<std::pair<int, int>> others; // distance, entry
@@ -71,7 +71,7 @@ NearEntries::NearEntries(const uint32_t *palette)
         const size_t kept = std::min<size_t>(kNear, others.size());
         std::partial_sort(others.begin(), others.begin() + ptrdiff_t(kept), others.end());
         for (size_t k = 0; k < kept; ++k) {
-            m_near[size_t(i)][k] = uint8_t(others[k].second);
+            m_near[size_t(i)][k] = writtenAs ? writtenAs[others[k].second] : uint8_t(others[k].second);
             m_colours[size_t(i)][k / 4][k % 4] = palette[others[k].second];
         }
         m_colours[size_t(i)][1][3] = palette[i];

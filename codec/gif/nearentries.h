@@ -17,24 +17,28 @@ extern "C" {
 class NearEntries
 {
 public:
-    explicit NearEntries(const uint32_t *palette);
+    // writtenAs: how the entries are numbered in the picture written, where not as in the palette.
+    explicit NearEntries(const uint32_t *palette, const uint8_t *writtenAs = nullptr);
 
     bool madeFrom(const uint32_t *palette) const;
     // The bits of the near entries a pixel mapped to `entry` may take. bgra: its source
     // colour; noisy: whether it lies under heavy sensor noise (see ShownPicture).
     uint8_t allowed(uint8_t entry, const uint8_t *bgra, int tolerance, bool noisy) const;
-    // The first of the near entries `allowed` names, as `renumber` writes it, for which
-    // continues(value) holds, or -1. Mostly none is allowed: only the bits set are visited,
-    // in the caller's loop.
+    // The first of the near entries `allowed` names, as written, for which continues(value)
+    // holds, or -1. Where any is allowed, all are asked at once, in the caller's loop: on
+    // noisy camera movies most pixels may take all seven, and asking one after another
+    // waited on each answer and mostly missed which one would continue.
     template <typename Continues>
-    int firstOf(uint8_t entry, uint8_t allowed, const uint8_t *renumber, const Continues &continues) const
+    int firstOf(uint8_t entry, uint8_t allowed, const Continues &continues) const
     {
-        for (unsigned bits = allowed & ((1u << m_count[entry]) - 1); bits; bits &= bits - 1) {
-            const uint8_t value = renumber[m_near[entry][size_t(__builtin_ctz(bits))]];
-            if (continues(value))
-                return value;
-        }
-        return -1;
+        const unsigned bits = allowed & ((1u << m_count[entry]) - 1);
+        if (!bits)
+            return -1;
+        unsigned continuing = 0;
+        for (size_t k = 0; k < kNear; ++k)
+            continuing |= unsigned(continues(m_near[entry][k])) << k;
+        continuing &= bits;
+        return continuing ? m_near[entry][size_t(__builtin_ctz(continuing))] : -1;
     }
     // The bits hung on a settled frame, rows of its width, or null.
     static const uint8_t *allowedOf(const AVFrame *pal8);
@@ -48,7 +52,7 @@ private:
     using FourColours = uint32_t __attribute__((vector_size(16)));
 
     std::array<uint32_t, 256> m_palette{};
-    std::array<std::array<uint8_t, kNear>, 256> m_near{};
+    std::array<std::array<uint8_t, kNear>, 256> m_near{}; // as written
     // Per entry, the colours of its near entries and then its own.
     static_assert(kNear + 1 == 8);
     std::array<std::array<FourColours, 2>, 256> m_colours{};

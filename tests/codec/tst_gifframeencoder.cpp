@@ -1,4 +1,5 @@
 #include "gif/gifframeencoder.h"
+#include "gif/nearentries.h"
 #include "gifdecoder.h"
 #include "testhome.h"
 
@@ -27,6 +28,12 @@ int heightOf(Motion motion)
 
 // Opaque colours, the last repeating an earlier one where `repeat`, then transparent black.
 // As with the mapper's pictures, neither the repeat nor the transparent entries are used.
+void fillPalette(uint32_t *palette, bool repeat)
+{
+    for (uint32_t i = 0; i < 256; ++i)
+        palette[i] = i < kColours ? 0xFF000000u | (i == kColours - 1 && repeat ? 3 : i) * 0x010203u : 0;
+}
+
 AVFrame *picture(Motion motion, bool repeat, int index, QRandomGenerator &random)
 {
     AVFrame *frame = av_frame_alloc();
@@ -36,9 +43,7 @@ AVFrame *picture(Motion motion, bool repeat, int index, QRandomGenerator &random
     frame->sample_aspect_ratio = {1, 1};
     frame->pts = index;
     av_frame_get_buffer(frame, 0);
-    auto *palette = reinterpret_cast<uint32_t *>(frame->data[1]);
-    for (uint32_t i = 0; i < 256; ++i)
-        palette[i] = i < kColours ? 0xFF000000u | (i == kColours - 1 && repeat ? 3 : i) * 0x010203u : 0;
+    fillPalette(reinterpret_cast<uint32_t *>(frame->data[1]), repeat);
     const int at = std::min(index, 12) * 3;
     if (motion == Motion::GapOverNearEntries && index == 0) // which near entries pixels may take
         frame->opaque_ref = av_buffer_allocz(size_t(kWidth) * size_t(frame->height));
@@ -160,6 +165,35 @@ private slots:
         av_frame_free(&fed);
         av_packet_free(&packet);
         avcodec_free_context(&encoder);
+    }
+
+    // Where a pixel ends a string, it is written as the nearest of the near entries its bits
+    // allow that continues the string, numbered as the picture is written, or as itself.
+    void nearEntryTaken_data()
+    {
+        QTest::addColumn<int>("allowed");
+        QTest::addColumn<QList<int>>("continuing");
+        QTest::addColumn<bool>("writtenReversed");
+        QTest::addColumn<int>("taken");
+        // Entry 10's near entries, nearest first: 9, 11, 8, 12, 7, 13, 6.
+        QTest::newRow("none allowed") << 0 << QList<int>{9, 11} << false << -1;
+        QTest::newRow("nearest that continues") << 0x7F << QList<int>{6, 12} << false << 12;
+        QTest::newRow("only those allowed") << 0x05 << QList<int>{11, 12} << false << -1;
+        QTest::newRow("numbered as written") << 0x01 << QList<int>{255 - 9} << true << 255 - 9;
+    }
+    void nearEntryTaken()
+    {
+        QFETCH(int, allowed);
+        QFETCH(QList<int>, continuing);
+        QFETCH(bool, writtenReversed);
+        QFETCH(int, taken);
+        uint32_t palette[256];
+        fillPalette(palette, false);
+        uint8_t reversed[256];
+        for (int i = 0; i < 256; ++i)
+            reversed[i] = uint8_t(255 - i);
+        const NearEntries near(palette, writtenReversed ? reversed : nullptr);
+        QCOMPARE(near.firstOf(10, uint8_t(allowed), [&](uint8_t value) { return continuing.contains(value); }), taken);
     }
 };
 
