@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -19,35 +18,6 @@ int distance(uint32_t a, uint32_t b)
 {
     return std::max({std::abs(channelOf(a, 16) - channelOf(b, 16)), std::abs(channelOf(a, 8) - channelOf(b, 8)),
                      std::abs(channelOf(a, 0) - channelOf(b, 0))});
-}
-
-// Strays from the source add to those of keeping what is shown, and unlike the mapper's
-// they are not spread to the neighbours. On the bench's noisy and phone-like movies at
-// 480 px a quarter of the tolerance made the files a tenth to a sixth smaller at the same
-// SSIM; half of it lost 0.005 SSIM on the noisy one. At full size, where noise takes the
-// tolerance to its ceiling, more than two levels lost 0.006 SSIM there.
-// Seven near entries rather than three made the GIFs of the bench's movies 0.5-6 %
-// smaller, with the SSIM within 0.0001.
-constexpr int kShareOfTolerance = 4;
-constexpr int kMostStray = 2;
-// Under heavy sensor noise a pixel is sent again more often (see ShownPicture), and any
-// colour within the noise serves: on the heavily noisy landscape movie at full size, 12
-// levels rather than 2 made the file 18 % smaller for 0.024 SSIM, 18 rather than 14 2 %
-// smaller for 0.004.
-constexpr int kNoisyStray = 14;
-
-using FourColours = uint32_t __attribute__((vector_size(16)));
-
-// How far a colour, in each lane, strays from each of four others, in levels of the channel
-// that strays most: a pixel is weighed against its near entries all at once.
-FourColours distances(uint32_t colour, FourColours others)
-{
-    using Bytes = uint8_t __attribute__((vector_size(16)));
-    const auto max = [](Bytes a, Bytes b) { return a > b ? a : b; };
-    const Bytes own = Bytes(FourColours{} + colour);
-    const Bytes apart = max(own, Bytes(others)) - (own < Bytes(others) ? own : Bytes(others));
-    const FourColours words = FourColours(apart);
-    return FourColours(max(max(apart, Bytes(words >> 8)), Bytes(words >> 16))) & 0xFF;
 }
 
 bool opaque(uint32_t colour)
@@ -82,21 +52,6 @@ NearEntries::NearEntries(const uint32_t *palette, const uint8_t *writtenAs)
 bool NearEntries::madeFrom(const uint32_t *palette) const
 {
     return std::equal(m_palette.begin(), m_palette.end(), palette);
-}
-
-uint8_t NearEntries::allowed(uint8_t entry, const uint8_t *bgra, int tolerance, bool noisy) const
-{
-    uint32_t colour;
-    std::memcpy(&colour, bgra, sizeof(colour));
-    const FourColours near = distances(colour, m_colours[entry][0]);
-    const FourColours nearThenOwn = distances(colour, m_colours[entry][1]);
-    const int most = int(nearThenOwn[3]) + (noisy ? kNoisyStray : std::min(kMostStray, tolerance / kShareOfTolerance));
-    using FourInts = int32_t __attribute__((vector_size(16)));
-    constexpr FourInts kBits{1, 2, 4, 8};
-    FourInts bits = ((FourInts(near) <= most) & kBits) | ((FourInts(nearThenOwn) <= most) & kBits << 4);
-    bits |= __builtin_shufflevector(bits, bits, 2, 3, 0, 1);
-    bits |= __builtin_shufflevector(bits, bits, 1, 0, 3, 2);
-    return uint8_t(bits[0] & ((1 << m_count[entry]) - 1));
 }
 
 const uint8_t *NearEntries::allowedOf(const AVFrame *pal8)
