@@ -2,16 +2,23 @@
 
 LzwWriter::LzwWriter(std::vector<uint8_t> &out)
     : m_out(out), m_slots(size_t(1) << kSlotBits, kEmpty), m_pairs(size_t(1) << kPairBits, 0),
-      m_children(size_t(kCodeLimit) * kChildWords, 0)
+      m_children(size_t(kCodeLimit) * kChildWords, 0), m_runCodes(256 * kLongestRun, 0),
+      m_runLengths(kCodeLimit, 0), m_longestRuns(256, 1), m_runTips(256)
 {
+    for (int value = 0; value < 256; ++value) {
+        m_runCodes[size_t(value) * kLongestRun + 1] = uint16_t(value);
+        m_runLengths[size_t(value)] = 1;
+        m_runTips[size_t(value)] = uint16_t(value);
+    }
 }
 
 LzwWriter::Coder LzwWriter::startCoding(int codes)
 {
     const size_t used = m_out.size();
     m_out.resize(used + Coder::roomFor(codes));
-    return Coder{m_slots.data(), m_pairs.data(), m_children.data(), m_out.data() + used, m_pending,
-                 m_pendingBits, m_bits, m_nextCode};
+    return Coder{m_slots.data(), m_pairs.data(), m_children.data(), m_runCodes.data(), m_runLengths.data(),
+                 m_longestRuns.data(), m_runTips.data(), m_out.data() + used, m_pending, m_pendingBits, m_bits,
+                 m_nextCode};
 }
 
 void LzwWriter::stopCoding(Coder coder)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 // GIF's LZW compression of 8-bit pixels: codes of 9 to 12 bits packed from the lowest
@@ -34,6 +35,7 @@ private:
     static constexpr int kPairBits = 12;  // as many pair slots as codes
     static constexpr uint32_t kPairMark = 1 << 16; // set with a pair slot's pixels: no empty one matches
     static constexpr int kChildWords = 256 / 64;  // the words of a code's child bits
+    static constexpr int kLongestRun = 256;       // runs of one value looked up, in pixels
 
     struct Coder;
     // Room for `codes` more codes, and the state to write them with.
@@ -51,6 +53,13 @@ private:
     // there, and each of its pixel's choices, is told in one look, where the search of the
     // slots probed on until an empty one.
     std::vector<uint64_t> m_children;
+    // Per value, the codes of the strings that repeat it, by length, up to the longest made
+    // since the table cleared: runs are made one pixel longer at a time, so every shorter
+    // one is there too. Per code of a run, its length; per value, the code of its longest.
+    std::vector<uint16_t> m_runCodes;
+    std::vector<uint8_t> m_runLengths;
+    std::vector<uint16_t> m_longestRuns;
+    std::vector<uint16_t> m_runTips;
     int m_current = -1; // the code of the pixels matched so far, -1 before the first
     int m_nextCode = kFirstFree;
     int m_bits = 9;
@@ -67,6 +76,10 @@ struct LzwWriter::Coder
     uint32_t *slots;
     uint32_t *pairs;
     uint64_t *children;
+    uint16_t *runCodes;
+    uint8_t *runLengths;
+    uint16_t *longestRuns;
+    uint16_t *runTips;
     uint8_t *end;
     uint64_t pending;
     int pendingBits;
@@ -137,9 +150,24 @@ struct LzwWriter::Coder
     // Notes that the two pixels `two` after `code` lead to `to`.
     void notePair(uint32_t code, uint32_t two, uint32_t to) { pairs[pairSlot(code, two)] = (kPairMark | two) << 12 | to; }
 
+    // Notes the next free code where `code` followed by `pixel` makes the longest run of
+    // `pixel` one longer. Most codes are not: the tip is looked at first, as looking up the
+    // longest run's code through its length made camera movies' frames encode slower.
+    void noteRun(uint32_t code, uint32_t pixel)
+    {
+        const uint32_t longest = longestRuns[pixel];
+        if (runTips[pixel] == code && longest + 1 < kLongestRun) {
+            runCodes[pixel * kLongestRun + longest + 1] = uint16_t(nextCode);
+            runLengths[nextCode] = uint8_t(longest + 1);
+            longestRuns[pixel] = uint16_t(longest + 1);
+            runTips[pixel] = uint16_t(nextCode);
+        }
+    }
+
     // Writes `code` and gives the next free one to `code` followed by `pixel`.
     void addChild(uint32_t code, uint32_t pixel)
     {
+        noteRun(code, pixel);
         uint32_t entry;
         slots[slotOf(code << 8 | pixel, entry)] = (code << 8 | pixel) << 12 | uint32_t(nextCode);
         children[code * kChildWords + pixel / 64] |= uint64_t(1) << (pixel % 64);
@@ -160,6 +188,9 @@ struct LzwWriter::Coder
         std::fill(slots, slots + (size_t(1) << kSlotBits), kEmpty);
         std::fill(pairs, pairs + (size_t(1) << kPairBits), 0);
         std::fill(children, children + kFirstFree * kChildWords, 0); // later codes' as they are made
+        std::fill(longestRuns, longestRuns + 256, 1);
+        std::iota(runTips, runTips + 256, 0);
+        std::fill(runLengths + kFirstFree, runLengths + kCodeLimit, 0);
         nextCode = kFirstFree;
         bits = 9;
     }
@@ -178,6 +209,33 @@ void LzwWriter::add(const uint8_t *pixels, int count, const Chosen &chosen)
     }
     auto current = uint32_t(m_current);
     const auto continuesCurrent = [&](uint8_t value) { return coder.hasChild(current, value); };
+    // On drawn pictures and where much stayed, a string mostly continues a run of one value:
+    // where a pair of it is followed by eight more, the longest run met before that they
+    // continue is taken in one step. Asked after a pair only: on camera movies, asking at
+    // each pixel made the frames encode a twentieth slower.
+    constexpr uint64_t kBytes = 0x0101010101010101u;
+    const auto eightRepeat = [pixels](int at, uint32_t value) {
+        uint64_t eight;
+        std::memcpy(&eight, pixels + at, sizeof(eight));
+        return eight == value * kBytes;
+    };
+    // Where the string repeats `value`, takes it along the run of it from `at` as far as a
+    // run noted reaches; the pixel after those taken.
+    const auto followRun = [&](int at, uint32_t value) {
+        const uint16_t *codes = coder.runCodes + value * kLongestRun;
+        const int length = coder.runLengths[current];
+        if (codes[length] != current)
+            return at;
+        const int longest = coder.longestRuns[value];
+        int end = at + 8;
+        while (end + 8 <= count && eightRepeat(end, value))
+            end += 8;
+        while (end < count && pixels[end] == value)
+            ++end;
+        const int longer = std::min(length + end - at, longest);
+        current = codes[longer];
+        return at + longer - length;
+    };
     // Strings run long, so most pixels take one more step along a string already met. Two
     // steps met before are taken in one look at the pairs, the next pixel waiting on one
     // load for the two; a pair is noted where a pixel's step follows the one before it.
@@ -192,6 +250,8 @@ void LzwWriter::add(const uint8_t *pixels, int count, const Chosen &chosen)
                 current = pair & 0xFFF;
                 stepFrom = kNoStep;
                 ++i;
+                if (two == pixel * 0x101 && i + 9 <= count && eightRepeat(i + 1, pixel))
+                    i = followRun(i + 1, pixel) - 1;
                 continue;
             }
         }
