@@ -310,9 +310,9 @@ void split(std::vector<Ref> &refs, std::vector<Box> &boxes, size_t index)
     boxes.push_back(std::move(upper));
 }
 
-// Counters are read four at once, as plain memory: counting is over, and most of a block's
+// Counters are read eight at once, as plain memory: counting is over, and most of a block's
 // counters hold none.
-constexpr size_t kCountersRead = 4;
+constexpr size_t kCountersRead = 8;
 // Blocks touched lie apart, each out of the caches: the one this many touched blocks ahead
 // is fetched while one is read. Listing the colours took 4.6 - 6.3 ms a full-size palette
 // fetching none ahead, 3.5 - 4.5 fetching 8, 2.9 - 3.3 fetching 16.
@@ -321,28 +321,29 @@ constexpr size_t kLineBytes = 64;
 
 // Lists the colours of kCountersRead counters from `first`, that of the first being
 // `colour`, and leaves them at zero.
-inline void takeCounted(std::atomic<uint16_t> *first, uint32_t colour, std::vector<Ref> &refs)
+inline void takeCounted(std::atomic<uint8_t> *first, uint32_t colour, std::vector<Ref> &refs)
 {
-    static_assert(sizeof(std::atomic<uint16_t>) == sizeof(uint16_t) && kCountersRead * sizeof(uint16_t) == 8);
-    uint64_t four;
-    std::memcpy(&four, static_cast<const void *>(first), sizeof(four));
-    if (!four)
+    static_assert(sizeof(std::atomic<uint8_t>) == sizeof(uint8_t) && kCountersRead * sizeof(uint8_t) == 8);
+    uint64_t eight;
+    std::memcpy(&eight, static_cast<const void *>(first), sizeof(eight));
+    if (!eight)
         return;
-    std::memset(static_cast<void *>(first), 0, sizeof(four));
-    // The top bit of each 16 set where the counter is not zero.
-    constexpr uint64_t kLow15 = 0x7FFF7FFF7FFF7FFFu;
-    for (uint64_t held = (((four & kLow15) + kLow15) | four) & ~kLow15; held; held &= held - 1) {
-        const int shift = __builtin_ctzll(held) - 15;
-        refs.push_back({colour + uint32_t(shift / 16), uint32_t(four >> shift & 0xFFFF)});
+    std::memset(static_cast<void *>(first), 0, sizeof(eight));
+    // The top bit of each 8 set where the counter is not zero.
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    for (uint64_t held = (((eight & kLow7) + kLow7) | eight) & ~kLow7; held; held &= held - 1) {
+        const int shift = __builtin_ctzll(held) - 7;
+        refs.push_back({colour + uint32_t(shift / 8), uint32_t(eight >> shift & 0xFF)});
     }
 }
 
-// The colours counted, in colour order, and their totals; the counters are left at zero.
+// The colours counted, in colour order, and their totals, with room for `more`; the
+// counters are left at zero.
 // Only the blocks of counters some pixel was counted in are read, each part of them on a
 // core of its own, which also lists and tallies its colours: every total is a whole
 // number, so adding the parts' rounds nothing.
-std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint16_t>> &counts, std::atomic<uint8_t> *touched,
-                             BoxSlices &totals)
+std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint8_t>> &counts, std::atomic<uint8_t> *touched,
+                             BoxSlices &totals, size_t more)
 {
     const int parts = OrderedWorkers::defaultThreads(8);
     const size_t step = (kBlocks + size_t(parts) - 1) / size_t(parts);
@@ -359,7 +360,7 @@ std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint16_t>> &counts,
         for (size_t i = 0; i < blocks.size(); ++i) {
             if (i + kFetchedAhead < blocks.size()) {
                 const auto *ahead = reinterpret_cast<const char *>(&counts[blocks[i + kFetchedAhead] * kBlock]);
-                for (size_t line = 0; line < kBlock * sizeof(uint16_t); line += kLineBytes)
+                for (size_t line = 0; line < kBlock * sizeof(uint8_t); line += kLineBytes)
                     __builtin_prefetch(ahead + line);
             }
             for (size_t colour = blocks[i] * kBlock; colour < (blocks[i] + 1) * kBlock; colour += kCountersRead)
@@ -371,7 +372,7 @@ std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint16_t>> &counts,
     for (const std::vector<Ref> &refs : partRefs)
         used += refs.size();
     std::vector<Ref> refs;
-    refs.reserve(used);
+    refs.reserve(used + more);
     for (std::vector<Ref> &part : partRefs) {
         refs.insert(refs.end(), part.begin(), part.end());
         part = std::vector<Ref>();
@@ -384,19 +385,22 @@ std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint16_t>> &counts,
 
 // Adds what passed the counters of some colours to their counts (sorted refs, as
 // usedColours gives them), and to the totals. A colour whose counter came back to zero
-// has no count yet.
+// has no count yet: it joins the refs in its place.
 void addCarried(const std::unordered_map<uint32_t, uint64_t> &carried, std::vector<Ref> &refs, BoxSlices &totals)
 {
     const size_t counted = refs.size();
+    const auto byColour = [](const Ref &a, const Ref &b) { return a.colour < b.colour; };
     for (const auto &[colour, pixels] : carried) {
-        const auto at = std::lower_bound(refs.begin(), refs.begin() + ptrdiff_t(counted), colour,
-                                         [](const Ref &ref, uint32_t value) { return ref.colour < value; });
-        Ref &ref = at != refs.begin() + ptrdiff_t(counted) && at->colour == colour ? *at : refs.emplace_back(Ref{colour, 0});
+        const Ref key{colour, 0};
+        const auto at = std::lower_bound(refs.begin(), refs.begin() + ptrdiff_t(counted), key, byColour);
+        Ref &ref = at != refs.begin() + ptrdiff_t(counted) && at->colour == colour ? *at : refs.emplace_back(key);
         const uint32_t before = ref.count;
         ref.count = uint32_t(std::min<uint64_t>(uint64_t(before) + pixels, UINT32_MAX)); // saturating
         const Ref added{colour, ref.count - before};
         totals.add(&added, &added + 1);
     }
+    std::sort(refs.begin() + ptrdiff_t(counted), refs.end(), byColour);
+    std::inplace_merge(refs.begin(), refs.begin() + ptrdiff_t(counted), refs.end(), byColour);
 }
 
 // A colour where distances weigh lightness by kLightWeight: stretched along the grey axis.
@@ -645,7 +649,7 @@ bool keep(AVFrame *palette, const AVFrame *current)
 } // namespace
 
 ColourStatistics::ColourStatistics()
-    : m_counts(std::make_unique<HugePageArray<std::atomic<uint16_t>>>(kColours, uint16_t(0))),
+    : m_counts(std::make_unique<HugePageArray<std::atomic<uint8_t>>>(kColours, uint8_t(0))),
       m_touched(new std::atomic<uint8_t>[kBlocks]())
 {
 }
@@ -676,6 +680,11 @@ bool ColourStatistics::add(const AVFrame *bgra, uint64_t picture)
     for (const Tally &tally : tallies)
         addLater(batch, tally);
     addBatch(batch);
+    if (!batch.carried.empty()) {
+        std::lock_guard<std::mutex> lock(m_carriedMutex);
+        for (const Carried &carried : batch.carried)
+            m_carried[carried.colour] += carried.pixels;
+    }
     return true;
 }
 
@@ -695,26 +704,34 @@ inline void ColourStatistics::addLater(TallyBatch &batch, const Tally &tally)
 
 void ColourStatistics::addBatch(TallyBatch &batch)
 {
-    for (size_t i = 0; i < batch.size; ++i)
-        addPixels(batch.tallies[i].colour, batch.tallies[i].count);
+    for (size_t i = 0; i < batch.size; ++i) {
+        const Tally &tally = batch.tallies[i];
+        if (const uint64_t carried = addBelowCarry(tally.colour, tally.count))
+            batch.carried.push_back({tally.colour, carried});
+    }
     batch.size = 0;
 }
 
 void ColourStatistics::addPixels(uint32_t colour, uint64_t pixels)
 {
+    if (const uint64_t carried = addBelowCarry(colour, pixels)) {
+        std::lock_guard<std::mutex> lock(m_carriedMutex);
+        m_carried[colour] += carried;
+    }
+}
+
+uint64_t ColourStatistics::addBelowCarry(uint32_t colour, uint64_t pixels)
+{
     std::atomic<uint8_t> &touched = m_touched[colour / kBlock];
     if (!touched.load(std::memory_order_relaxed)) // written once: its cache line stays shared
         touched.store(1, std::memory_order_relaxed);
-    // The thread whose addition wraps a counter carries its 65536 pixels, which then go
+    // The thread whose addition wraps a counter carries its 256 pixels, which then go
     // on counting from the rest.
-    const auto low = uint16_t(pixels & 0xFFFF);
-    uint64_t carry = pixels >> 16;
-    if (low && (*m_counts)[colour].fetch_add(low, std::memory_order_relaxed) > 0xFFFF - low)
+    const auto low = uint8_t(pixels & 0xFF);
+    uint64_t carry = pixels >> 8;
+    if (low && (*m_counts)[colour].fetch_add(low, std::memory_order_relaxed) > 0xFF - low)
         ++carry;
-    if (carry) {
-        std::lock_guard<std::mutex> lock(m_carriedMutex);
-        m_carried[colour] += carry << 16;
-    }
+    return carry << 8;
 }
 
 bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current, CutFit *lastCut)
@@ -722,7 +739,7 @@ bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current, Cut
     if (!m_counts)
         return false;
     BoxSlices table = BoxSlices::spanningAll();
-    std::vector<Ref> refs = usedColours(*m_counts, m_touched.get(), table);
+    std::vector<Ref> refs = usedColours(*m_counts, m_touched.get(), table, m_carried.size());
     addCarried(m_carried, refs, table);
     m_carried.clear();
     if (refs.empty())

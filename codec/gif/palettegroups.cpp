@@ -52,7 +52,7 @@ bool PaletteGroups::count(uint64_t index, const AVFrame *bgra)
             m_mostWaiting.store(frames < kMostGroupFrames ? fit : frames * 3 / 2);
             m_groupFrames.store(frames);
         }
-        // Counters take 32 MB a group: a picture of the next group waits for the
+        // Counters take 16 MB a group: a picture of the next group waits for the
         // palette of the one filling.
         const uint64_t group = index / uint64_t(m_groupFrames.load());
         m_changed.wait(lock, [&] { return m_abandoned || group < m_madeGroups + kGroupsCounting; });
@@ -134,7 +134,7 @@ bool PaletteGroups::close(bool ok)
 {
     const bool handed = handOver(ok);
     std::lock_guard<std::mutex> lock(m_mutex);
-    // The last palette is made: the counters' 32 MB go while the last groups map.
+    // The last palette is made: the counters' 16 MB go while the last groups map.
     m_spare.clear();
     m_closed = true;
     m_abandoned = m_abandoned || !ok;

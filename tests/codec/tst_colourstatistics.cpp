@@ -61,6 +61,16 @@ QList<uint32_t> paletteOf(const Frame &picture, int *transparent)
     return colours;
 }
 
+// The palette the statistics make, as opaqueColours gives it; empty when none is made.
+QList<uint32_t> paletteMadeBy(ColourStatistics &statistics)
+{
+    AVFrame *palette = av_frame_alloc();
+    int transparent = 0;
+    const QList<uint32_t> colours = statistics.makePalette(palette) ? opaqueColours(palette, &transparent) : QList<uint32_t>();
+    av_frame_free(&palette);
+    return colours;
+}
+
 // Noise of one channel at a pixel, the same for every run: 2^bits levels around zero.
 int noiseAt(int x, int y, int axis, int bits)
 {
@@ -117,13 +127,16 @@ private slots:
         statistics.addPixels(0x0000FF, uint64_t(1) << 31);
         // A count that only its counter's top bit holds, beside a colour counted in the picture.
         statistics.addPixels(0x00FF81, uint64_t(1) << 15);
+        // Counts that only a counter's top bit holds, or that wrap it round to none.
+        statistics.addPixels(0x00FF82, 0x80);
+        QVERIFY(statistics.add(Frame(16, 16, [](int, int) { return 0x000080u; }).frame));
         AVFrame *palette = av_frame_alloc();
         QVERIFY(statistics.makePalette(palette));
         int transparent = 0;
         QList<uint32_t> found = opaqueColours(palette, &transparent);
         std::sort(found.begin(), found.end());
-        QCOMPARE(found, (QList<uint32_t>{0x0000FF, 0x00FF80, 0x00FF81, 0x123456, 0xFF0000}));
-        QCOMPARE(transparent, 251);
+        QCOMPARE(found, (QList<uint32_t>{0x000080, 0x0000FF, 0x00FF80, 0x00FF81, 0x00FF82, 0x123456, 0xFF0000}));
+        QCOMPARE(transparent, 249);
         av_frame_free(&palette);
     }
 
@@ -227,6 +240,26 @@ private slots:
         av_frame_free(&after);
     }
 
+    // Counts that pass or wrap their counters, added in one go or in parts, give the same
+    // palette, whatever the counters hold of them.
+    void countsCarriedPastTheirCountersGiveTheSamePalette()
+    {
+        const auto pixelsOf = [](uint32_t x, uint32_t y) { return uint64_t(x * 37 + y * 11) % 700 + 1; };
+        ColourStatistics whole;
+        ColourStatistics inParts;
+        for (uint32_t y = 0; y < 64; ++y)
+            for (uint32_t x = 0; x < 64; ++x) {
+                const uint32_t colour = x << 18 | y << 10 | (x + y) << 1;
+                const uint64_t pixels = pixelsOf(x, y);
+                whole.addPixels(colour, pixels);
+                inParts.addPixels(colour, pixels / 2);
+                inParts.addPixels(colour, pixels - pixels / 2);
+            }
+        const QList<uint32_t> made = paletteMadeBy(whole);
+        QVERIFY(!made.isEmpty());
+        QCOMPARE(paletteMadeBy(inParts), made);
+    }
+
     void countingFromSeveralThreadsGivesTheSamePalette()
     {
         std::vector<std::unique_ptr<Frame>> frames;
@@ -243,14 +276,9 @@ private slots:
             threads.emplace_back([&together, &f] { together.add(f->frame); });
         for (std::thread &t : threads)
             t.join();
-        AVFrame *a = av_frame_alloc();
-        AVFrame *b = av_frame_alloc();
-        QVERIFY(alone.makePalette(a) && together.makePalette(b));
-        int ta = 0;
-        int tb = 0;
-        QCOMPARE(opaqueColours(a, &ta), opaqueColours(b, &tb));
-        av_frame_free(&a);
-        av_frame_free(&b);
+        const QList<uint32_t> made = paletteMadeBy(alone);
+        QVERIFY(!made.isEmpty());
+        QCOMPARE(paletteMadeBy(together), made);
     }
 };
 
