@@ -264,7 +264,9 @@ __attribute__((always_inline)) inline Lanes judgeSquare(const uint8_t *now, cons
     }
     addAcrossPixels(colourSum);
     addAcrossPixels(changeSum);
-    const SquareRow mean = (colourSum + int16_t(pixels / 2)) / pixels;
+    // No colour sum is negative: shifted, it is divided.
+    static_assert(pixels == 1 << 4);
+    const SquareRow mean = (colourSum + int16_t(pixels / 2)) >> 4;
     const SquareRow changeMean = changeSum / pixels;
     SquareRow spreads{};
     SquareRow noises{};
@@ -272,10 +274,16 @@ __attribute__((always_inline)) inline Lanes judgeSquare(const uint8_t *now, cons
         addStrays(colours[y], mean, spreads);
         addStrays(changes[y], changeMean, noises);
     }
-    const int spread = spreads[0] + spreads[4] + spreads[8] + spreads[12];
-    const int noise = noises[0] + noises[4] + noises[8] + noises[12];
+    // Each pixel's stray of colour in its first lane, of change in its second, both then
+    // totalled at once: taken out word by word, they were a fifth of a square's instructions.
+    SquareRow totals = __builtin_shufflevector(spreads, noises, 0, 16, 2, 3, 4, 20, 6, 7, 8, 24, 10, 11, 12, 28, 14, 15);
+    addAcrossPixels(totals);
+    const int spread = totals[0];
+    const int noise = totals[1];
     const bool noisy = noise >= kLeastNoise * pixels && noise <= kMostNoise * pixels && spread <= noise;
-    return Lanes{mean[0], mean[1], mean[2], int16_t(noisy)};
+    Lanes judged = __builtin_shufflevector(mean, mean, 0, 1, 2, 3);
+    judged[3] = int16_t(noisy);
+    return judged;
 }
 
 // Where the square at (x, y) lies among squares `wide` a row.
