@@ -885,7 +885,8 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
     const int wide = bgra->width / kSquare;
     const int high = bgra->height / kSquare;
     std::vector<Lanes> &judged = picture.judged;
-    judged.assign(size_t(wide) * size_t(high), Lanes{});
+    // Every band is judged before the squares are read: they need no clearing.
+    judged.resize(size_t(wide) * size_t(high));
     // Most pictures have too few noisy squares: every few bands of squares tell it.
     const size_t sampled = size_t((high + kSampledBands - 1) / kSampledBands) * size_t(wide);
     const auto judgeParts = [&](bool sampledBands) {
