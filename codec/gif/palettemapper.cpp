@@ -264,7 +264,9 @@ __attribute__((always_inline)) inline Lanes judgeSquare(const uint8_t *now, cons
     }
     addAcrossPixels(colourSum);
     addAcrossPixels(changeSum);
-    const SquareRow mean = (colourSum + int16_t(pixels / 2)) / pixels;
+    // No colour sum is negative: shifted, it is divided.
+    static_assert(pixels == 1 << 4);
+    const SquareRow mean = (colourSum + int16_t(pixels / 2)) >> 4;
     const SquareRow changeMean = changeSum / pixels;
     SquareRow spreads{};
     SquareRow noises{};
@@ -272,10 +274,16 @@ __attribute__((always_inline)) inline Lanes judgeSquare(const uint8_t *now, cons
         addStrays(colours[y], mean, spreads);
         addStrays(changes[y], changeMean, noises);
     }
-    const int spread = spreads[0] + spreads[4] + spreads[8] + spreads[12];
-    const int noise = noises[0] + noises[4] + noises[8] + noises[12];
+    // Each pixel's stray of colour in its first lane, of change in its second, both then
+    // totalled at once: taken out word by word, they were a fifth of a square's instructions.
+    SquareRow totals = __builtin_shufflevector(spreads, noises, 0, 16, 2, 3, 4, 20, 6, 7, 8, 24, 10, 11, 12, 28, 14, 15);
+    addAcrossPixels(totals);
+    const int spread = totals[0];
+    const int noise = totals[1];
     const bool noisy = noise >= kLeastNoise * pixels && noise <= kMostNoise * pixels && spread <= noise;
-    return Lanes{mean[0], mean[1], mean[2], int16_t(noisy)};
+    Lanes judged = __builtin_shufflevector(mean, mean, 0, 1, 2, 3);
+    judged[3] = int16_t(noisy);
+    return judged;
 }
 
 // Where the square at (x, y) lies among squares `wide` a row.
@@ -327,6 +335,7 @@ struct SquareGrid
 // the squares take four at a time, as one at a time they took a twentieth of a phone-like
 // movie's CPU time.
 using FourSquares = int16_t __attribute__((vector_size(32)));
+using SquareWords = int64_t __attribute__((vector_size(32))); // the same, a square a word
 constexpr int kFour = 4;
 constexpr FourSquares kColourLanes{-1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0};
 
@@ -335,18 +344,10 @@ void loadFour(const Lanes *squares, FourSquares &four)
     std::memcpy(&four, squares, sizeof(four));
 }
 
-// Each square's lanes become -1 where all of its lanes are, else 0.
-void allOfEach(FourSquares &lanes)
-{
-    lanes &= __builtin_shufflevector(lanes, lanes, 1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12);
-    lanes &= __builtin_shufflevector(lanes, lanes, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
-}
-
-// Each square's lanes become -1 where any of its lanes is, else 0.
+// Each square's lanes become -1 where any of its lanes is set, else 0: a square a word.
 void anyOfEach(FourSquares &lanes)
 {
-    lanes |= __builtin_shufflevector(lanes, lanes, 1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12);
-    lanes |= __builtin_shufflevector(lanes, lanes, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+    lanes = FourSquares(SquareWords(lanes) != 0);
 }
 
 // -1 in the lanes of `apart` further than `most` from zero, else 0. Told by the signs, as
@@ -380,14 +381,26 @@ void markedOf(const FourSquares &squares, FourSquares &marked)
     marked = ~__builtin_shufflevector(unmarked, unmarked, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
 }
 
-// -1 across each square where `other` is noisy and like `own`, as SquareGrid::likeOr takes it.
-void markLike(const FourSquares &own, const FourSquares &other, FourSquares &like)
+// The squares `own` with their mark lane 1, for markLike.
+void markedOne(const FourSquares &own, FourSquares &marked)
 {
-    FourSquares beyond, unmarked;
-    markBeyond(other - own, kLikeNeighbour, beyond);
-    markZero(other, unmarked);
-    like = (~beyond & kColourLanes) | (~unmarked & ~kColourLanes);
-    allOfEach(like);
+    marked = (own & kColourLanes) | (~kColourLanes & int16_t(1));
+}
+
+// apart: other - own; like: -1 across each square where `other` is noisy and like `own`, as
+// SquareGrid::likeOr takes it. With own's marks 1 (markedOne), the mark lane of `apart` is
+// negative where other is unmarked, so it is told by the signs with the colour lanes (as in
+// markBeyond), a square a word.
+void markLike(const FourSquares &own, const FourSquares &other, FourSquares &apart, FourSquares &like)
+{
+    constexpr int16_t near = kLikeNeighbour;
+    constexpr int16_t any = 1000; // any mark lane at or above zero is within it
+    constexpr FourSquares above{near, near, near, any, near, near, near, any,
+                                near, near, near, any, near, near, near, any};
+    constexpr FourSquares below = above & kColourLanes;
+    apart = other - own;
+    const FourSquares beyond = ((above - apart) | (apart + below)) >> 15;
+    like = FourSquares(SquareWords(beyond) == 0);
 }
 
 // Where the rows above, at and below the four squares from (x, sy) start, each from the
@@ -410,7 +423,11 @@ inline Around squaresAround(const SquareGrid &grid, int x, int sy, Window &windo
 // Writes the four squares made from x on into their places in `into`, those before `end`.
 void putFour(const FourSquares &made, Lanes *into, int x, int end)
 {
-    std::memcpy(into + x, &made, sizeof(Lanes) * size_t(std::min(kFour, end - x)));
+    // Whole, a copy of a known size stays a store; of any other, it is a call.
+    if (x + kFour <= end)
+        std::memcpy(into + x, &made, sizeof(made));
+    else
+        std::memcpy(into + x, &made, sizeof(Lanes) * size_t(end - x));
 }
 
 // Makes `into` from the squares of `from` a row at a time, in parts side by side:
@@ -440,21 +457,36 @@ __attribute__((always_inline)) inline void remakeInnerSquares(const SquareGrid &
         remake(squaresAround(grid, x, sy, window), x);
 }
 
-// Hands visit(other, like, weight) each of the eight neighbours of the four squares `own`,
-// around them in `around`: other, its squares; like, as markLike gives it; weight, its
-// 1-2-1 weight each way. Inlined, as remakeInnerSquares, to keep the wider instructions.
+// Hands visit(apart, like, weight) each of the eight neighbours of the four squares `own`,
+// around them in `around`: apart and like, as markLike gives them; weight, its 1-2-1 weight
+// each way. Inlined, as remakeInnerSquares, to keep the wider instructions.
 template <typename Visit>
 __attribute__((always_inline)) inline void eachNeighbour(const Around &around, const FourSquares &own,
                                                          const Visit &visit)
 {
+    FourSquares ownMarked;
+    markedOne(own, ownMarked);
     for (size_t dy = 0; dy < 3; ++dy)
         for (int dx = 0; dx < 3; ++dx)
             if (dx != 1 || dy != 1) {
-                FourSquares other, like;
+                FourSquares other, apart, like;
                 loadFour(around[dy] + dx, other);
-                markLike(own, other, like);
-                visit(other, like, int16_t((2 - std::abs(dx - 1)) * (2 - std::abs(int(dy) - 1))));
+                markLike(ownMarked, other, apart, like);
+                visit(apart, like, int16_t((2 - std::abs(dx - 1)) * (2 - std::abs(int(dy) - 1))));
             }
+}
+
+// Whether any of the squares in `around`, with the four squares, is marked.
+bool anyMarkedAround(const Around &around)
+{
+    FourSquares any{};
+    for (const Lanes *row : around) {
+        FourSquares left, right;
+        loadFour(row, left);
+        loadFour(row + 2, right);
+        any |= left | right;
+    }
+    return anySet(any & ~kColourLanes);
 }
 
 // See PaletteMapper::fillHoles.
@@ -466,7 +498,7 @@ void fillHolesInRow(const SquareGrid &grid, int sy, Lanes *into)
         loadFour(around[1] + 1, filled);
         markZero(filled, unmarked);
         unmarked &= ~kColourLanes;
-        if (!anySet(unmarked))
+        if (!anySet(unmarked) || !anyMarkedAround(around))
             return;
         eachNeighbour(around, filled,
                       [&](const FourSquares &, const FourSquares &like, int16_t) { likeAround -= like; });
@@ -490,9 +522,10 @@ void smoothSquaresInRow(const SquareGrid &grid, int sy, Lanes *into)
             putFour(own, into, x, grid.wide);
             continue;
         }
-        FourSquares sum = own * int16_t(4);
-        eachNeighbour(around, own, [&](const FourSquares &other, const FourSquares &like, int16_t weight) {
-            sum += ((other & like) | (own & ~like)) * weight;
+        // The weights add up to 16: the like neighbours' differences from own are weighed.
+        FourSquares sum = own * int16_t(16);
+        eachNeighbour(around, own, [&](const FourSquares &apart, const FourSquares &like, int16_t weight) {
+            sum += (apart & like) * weight;
         });
         // No sum is negative: shifted, it is divided.
         FourSquares smooth = ((sum + int16_t(8)) >> 4 & kColourLanes) | (~kColourLanes & int16_t(1));
@@ -852,7 +885,8 @@ void PaletteMapper::judgeNoise(Picture &picture, const AVFrame *bgra, const AVFr
     const int wide = bgra->width / kSquare;
     const int high = bgra->height / kSquare;
     std::vector<Lanes> &judged = picture.judged;
-    judged.assign(size_t(wide) * size_t(high), Lanes{});
+    // Every band is judged before the squares are read: they need no clearing.
+    judged.resize(size_t(wide) * size_t(high));
     // Most pictures have too few noisy squares: every few bands of squares tell it.
     const size_t sampled = size_t((high + kSampledBands - 1) / kSampledBands) * size_t(wide);
     const auto judgeParts = [&](bool sampledBands) {

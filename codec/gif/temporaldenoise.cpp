@@ -86,7 +86,8 @@ __attribute__((always_inline)) inline void widen(const void *from, Lanes &lanes)
 // Each of the sixteen samples from x on the rounded mean of those of the frames around it
 // that join it: outwards, a frame before and then one after, until one strays too far from
 // it alone or, with those on its side, in all. Comparisons are told by signs, as without
-// AVX2 the compiler made them of such wide vectors lane by lane.
+// AVX2 the compiler made them of such wide vectors lane by lane; an absolute value, written
+// as one, it makes in a step or two.
 template <typename Sample, typename Lane>
 __attribute__((always_inline)) inline void averageLanes(const Sample *const (&rows)[kWindow], int x,
                                                         Sample *__restrict averaged, Lane step, Lane walk)
@@ -107,8 +108,7 @@ __attribute__((always_inline)) inline void averageLanes(const Sample *const (&ro
             Lanes other;
             widen<Samples>(rows[side ? kSide + distance : kSide - distance] + x, other);
             const Lanes difference = other - own;
-            const Lanes sign = difference >> kSign;
-            const Lanes stray = (difference ^ sign) - sign;
+            const Lanes stray = difference < 0 ? -difference : difference;
             walked[side] += stray;
             joins &= ~(((step - stray) | (walk - walked[side])) >> kSign);
             sum += other & joins;
