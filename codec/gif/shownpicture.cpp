@@ -234,19 +234,13 @@ void markSpeckled(const AVFrame *pal8, const AVFrame *shown, int top, uint8_t *_
         mark(whole, pal8->width - whole * SourceColours::kBlock);
 }
 
-// The bytes of the eight from `a` that differ from those from `b`, each marked by its top bit;
-// count: how many to compare, up to eight.
-uint64_t differingBytes(const uint8_t *a, const uint8_t *b, int count)
+// The bytes of the eight from `a` that differ from those from `b`, each marked by its top bit.
+uint64_t differingBytes(const uint8_t *a, const uint8_t *b)
 {
-    uint64_t left = 0;
-    uint64_t right = 0;
-    if (count == 8) {
-        std::memcpy(&left, a, 8);
-        std::memcpy(&right, b, 8);
-    } else {
-        std::memcpy(&left, a, size_t(count));
-        std::memcpy(&right, b, size_t(count));
-    }
+    uint64_t left;
+    uint64_t right;
+    std::memcpy(&left, a, sizeof(left));
+    std::memcpy(&right, b, sizeof(right));
     const uint64_t apart = left ^ right;
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
     return (((apart & kLow7) + kLow7) | apart) & ~kLow7;
@@ -255,7 +249,8 @@ uint64_t differingBytes(const uint8_t *a, const uint8_t *b, int count)
 // The near entries that the pixels of a row may take; keptAs: what a pixel that keeps what
 // is shown holds, null when the frame follows none; noisy: whether each pixel lies under
 // heavy noise. Only pixels written again take any, and mostly few are: the others are
-// passed over eight at a time.
+// passed over eight at a time, read whole into a register (with a count of bytes to read,
+// they went through memory first), the last few one by one.
 void allowRow(const NearEntries &near, const uint8_t *out, const uint8_t *keptAs, const uint8_t *bgra,
               const uint8_t *tolerances, const uint8_t *noisy, uint8_t *__restrict bits, int width)
 {
@@ -266,10 +261,13 @@ void allowRow(const NearEntries &near, const uint8_t *out, const uint8_t *keptAs
         return;
     }
     std::memset(bits, 0, size_t(width));
-    for (int x = 0; x < width; x += 8)
-        for (uint64_t written = differingBytes(out + x, keptAs + x, std::min(8, width - x)); written;
-             written &= written - 1)
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        for (uint64_t written = differingBytes(out + x, keptAs + x); written; written &= written - 1)
             allow(x + __builtin_ctzll(written) / 8);
+    for (; x < width; ++x)
+        if (out[x] != keptAs[x])
+            allow(x);
 }
 
 // Each pixel's change from `before`, in levels of the channel that changed most; `before`
