@@ -291,17 +291,23 @@ WIDER_WHERE_ALLOWED
 void sumSquares(const uint8_t *__restrict changes, int *__restrict squares, int *__restrict uneven, int width)
 {
     const int whole = width / SourceColours::kBlock;
-    for (int i = 0; i < whole; ++i) {
+    // left: the change on the square's left, its own first's for the row's first square. That
+    // one is taken on its own, so that the others take no branch and many are taken at once.
+    const auto addSquare = [&](int i, int left) {
         const uint8_t *change = changes + i * SourceColours::kBlock;
         int sum = 0;
         int steps = 0;
         for (int k = 0; k < SourceColours::kBlock; ++k) {
             sum += change[k];
-            steps += std::abs(change[k] - (k ? change[k - 1] : i ? change[-1] : change[0]));
+            steps += std::abs(change[k] - (k ? change[k - 1] : left));
         }
         squares[i] += sum;
         uneven[i] += steps;
-    }
+    };
+    if (whole > 0)
+        addSquare(0, changes[0]);
+    for (int i = 1; i < whole; ++i)
+        addSquare(i, changes[i * SourceColours::kBlock - 1]);
     for (int x = whole * SourceColours::kBlock; x < width; ++x) {
         squares[whole] += changes[x];
         uneven[whole] += x ? std::abs(int(changes[x]) - int(changes[x - 1])) : 0;
@@ -555,22 +561,34 @@ void ShownPicture::markNoisy(size_t churned)
 
 // The tolerance of each pixel of the row of squares from row y, and whether it lies under
 // heavy noise: the same across a square.
-void ShownPicture::squareTolerances(const SourceColours::View &colours, const uint8_t *speckled, bool clean, int y,
-                                    uint8_t *tolerances, uint8_t *noisy) const
+void ShownPicture::squareTolerances(const SourceColours::View &colours, const uint8_t *__restrict speckled, bool clean,
+                                    int y, uint8_t *__restrict tolerances, uint8_t *__restrict noisy) const
 {
     const size_t first = squareAt(0, y);
-    const uint8_t *measured = colours.tolerances();
     const bool seenBefore = m_framesMeasured >= 0 && m_tolerancesBefore.size() == m_change.size();
-    for (int i = 0; i < m_squaresWide; ++i) {
-        const size_t square = first + size_t(i);
-        const bool exact = (speckled[i] & (m_stillFor[square] >= kStillFrames)) | (clean & (m_change[square] > 0));
-        const int grown = seenBefore ? kArrivingGrowth * m_tolerancesBefore[square] + kArrivingSlack : INT_MAX;
-        const int least = m_flickerFor[square] ? kFlickerTolerance : kLeastTolerance;
-        const int tolerance = exact ? 0 : std::max(least, std::min(int(measured[square]), grown));
-        const Kind found = Kind(m_kinds[square]);
-        std::memset(noisy + i * SourceColours::kBlock, found == Noisy, SourceColours::kBlock);
-        std::memset(tolerances + i * SourceColours::kBlock,
-                    found == Calm ? tolerance : std::min(tolerance, kNoisyTolerance), SourceColours::kBlock);
+    // Many squares are taken at once: nothing in the loop branches, a square's four bytes are
+    // written as one, and what it reads is read through pointers its writes cannot reach.
+    static_assert(SourceColours::kBlock == sizeof(uint32_t));
+    const auto fill = [](uint8_t *square, int value) {
+        const uint32_t four = uint32_t(value) * 0x01010101u;
+        std::memcpy(square, &four, sizeof(four));
+    };
+    const uint8_t *__restrict measured = colours.tolerances() + first;
+    // Read but not weighed where nothing was seen before.
+    const uint8_t *__restrict before = seenBefore ? m_tolerancesBefore.data() + first : measured;
+    const uint8_t *__restrict stillFor = m_stillFor.data() + first;
+    const uint8_t *__restrict flickerFor = m_flickerFor.data() + first;
+    const uint8_t *__restrict kinds = m_kinds.data() + first;
+    const int *__restrict change = m_change.data() + first;
+    const int squares = m_squaresWide;
+    for (int i = 0; i < squares; ++i) {
+        const bool exact = (speckled[i] & (stillFor[i] >= kStillFrames)) | (clean & (change[i] > 0));
+        const int grown = seenBefore ? kArrivingGrowth * before[i] + kArrivingSlack : INT_MAX;
+        const int least = flickerFor[i] ? kFlickerTolerance : kLeastTolerance;
+        const int tolerance = std::max(least, std::min(int(measured[i]), grown)) * !exact; // a product, not a branch
+        const Kind found = Kind(kinds[i]);
+        fill(noisy + i * SourceColours::kBlock, found == Noisy);
+        fill(tolerances + i * SourceColours::kBlock, found == Calm ? tolerance : std::min(tolerance, kNoisyTolerance));
     }
 }
 
