@@ -479,12 +479,17 @@ void ShownPicture::measureChanges(const AVFrame *pal8, const SourceColours::View
     }
     if (m_framesMeasured < 0)
         return; // nothing before the first frame to have stood still against
+    // The squares are taken many at once, through pointers their writes cannot reach.
     const auto [first, end] = squaresOf(top, bottom);
+    const int *__restrict change = m_change.data();
+    uint8_t *__restrict flickerFor = m_flickerFor.data();
+    uint8_t *__restrict stillFor = m_stillFor.data();
+    // The first change measured has no stillness before it to count.
+    const bool counted = m_framesMeasured > 0;
     for (size_t i = first; i < end; ++i) {
-        // The first change measured has no stillness before it to count.
-        const bool again = m_framesMeasured > 0 && m_change[i] > 0 && m_stillFor[i] + 1 < kFlickerFrames;
-        m_flickerFor[i] = again ? uint8_t(kFlickerFrames) : uint8_t(std::max(m_flickerFor[i] - 1, 0));
-        m_stillFor[i] = m_change[i] == 0 ? uint8_t(std::min(m_stillFor[i] + 1, kStillFrames)) : 0;
+        const bool again = counted & (change[i] > 0) & (stillFor[i] + 1 < kFlickerFrames);
+        flickerFor[i] = again ? uint8_t(kFlickerFrames) : uint8_t(std::max(flickerFor[i] - 1, 0));
+        stillFor[i] = change[i] == 0 ? uint8_t(std::min(stillFor[i] + 1, kStillFrames)) : 0;
     }
 }
 
