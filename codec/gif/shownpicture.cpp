@@ -172,10 +172,16 @@ WIDER_WHERE_ALLOWED void keepRow(bool samePalette, const uint32_t *__restrict pa
                                  uint32_t *__restrict kept, int width)
 {
     if (samePalette) {
-        // A pixel mapped as it is shown keeps it: runs of them are passed over.
+        // A pixel mapped as it is shown keeps it: runs of them are passed over. Their source is
+        // asked for a run's two lines at a time, well ahead of it: half its rows are not among
+        // those whose changes were measured, and come from memory, on which settling a row
+        // waited most.
         constexpr int kRun = 32;
+        constexpr int kSourceAhead = 2048;
         for (int x = 0; x < width; x += kRun) {
             const int run = std::min(kRun, width - x);
+            __builtin_prefetch(bgra + 4 * x + kSourceAhead);
+            __builtin_prefetch(bgra + 4 * x + kSourceAhead + 64);
             if (std::memcmp(out + x, shown + x, size_t(run)) != 0)
                 keepPixels<true>(palette, shownPalette, change, out + x, shown + x, bgra + 4 * x, tolerances + x,
                                  kept + x, run);
