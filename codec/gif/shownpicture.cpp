@@ -172,10 +172,16 @@ WIDER_WHERE_ALLOWED void keepRow(bool samePalette, const uint32_t *__restrict pa
                                  uint32_t *__restrict kept, int width)
 {
     if (samePalette) {
-        // A pixel mapped as it is shown keeps it: runs of them are passed over.
+        // A pixel mapped as it is shown keeps it: runs of them are passed over. Their source is
+        // asked for a run's two lines at a time, well ahead of it: half its rows are not among
+        // those whose changes were measured, and come from memory, on which settling a row
+        // waited most.
         constexpr int kRun = 32;
+        constexpr int kSourceAhead = 2048;
         for (int x = 0; x < width; x += kRun) {
             const int run = std::min(kRun, width - x);
+            __builtin_prefetch(bgra + 4 * x + kSourceAhead);
+            __builtin_prefetch(bgra + 4 * x + kSourceAhead + 64);
             if (std::memcmp(out + x, shown + x, size_t(run)) != 0)
                 keepPixels<true>(palette, shownPalette, change, out + x, shown + x, bgra + 4 * x, tolerances + x,
                                  kept + x, run);
@@ -234,19 +240,13 @@ void markSpeckled(const AVFrame *pal8, const AVFrame *shown, int top, uint8_t *_
         mark(whole, pal8->width - whole * SourceColours::kBlock);
 }
 
-// The bytes of the eight from `a` that differ from those from `b`, each marked by its top bit;
-// count: how many to compare, up to eight.
-uint64_t differingBytes(const uint8_t *a, const uint8_t *b, int count)
+// The bytes of the eight from `a` that differ from those from `b`, each marked by its top bit.
+uint64_t differingBytes(const uint8_t *a, const uint8_t *b)
 {
-    uint64_t left = 0;
-    uint64_t right = 0;
-    if (count == 8) {
-        std::memcpy(&left, a, 8);
-        std::memcpy(&right, b, 8);
-    } else {
-        std::memcpy(&left, a, size_t(count));
-        std::memcpy(&right, b, size_t(count));
-    }
+    uint64_t left;
+    uint64_t right;
+    std::memcpy(&left, a, sizeof(left));
+    std::memcpy(&right, b, sizeof(right));
     const uint64_t apart = left ^ right;
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
     return (((apart & kLow7) + kLow7) | apart) & ~kLow7;
@@ -255,7 +255,8 @@ uint64_t differingBytes(const uint8_t *a, const uint8_t *b, int count)
 // The near entries that the pixels of a row may take; keptAs: what a pixel that keeps what
 // is shown holds, null when the frame follows none; noisy: whether each pixel lies under
 // heavy noise. Only pixels written again take any, and mostly few are: the others are
-// passed over eight at a time.
+// passed over eight at a time, read whole into a register (with a count of bytes to read,
+// they went through memory first), the last few one by one.
 void allowRow(const NearEntries &near, const uint8_t *out, const uint8_t *keptAs, const uint8_t *bgra,
               const uint8_t *tolerances, const uint8_t *noisy, uint8_t *__restrict bits, int width)
 {
@@ -266,10 +267,13 @@ void allowRow(const NearEntries &near, const uint8_t *out, const uint8_t *keptAs
         return;
     }
     std::memset(bits, 0, size_t(width));
-    for (int x = 0; x < width; x += 8)
-        for (uint64_t written = differingBytes(out + x, keptAs + x, std::min(8, width - x)); written;
-             written &= written - 1)
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        for (uint64_t written = differingBytes(out + x, keptAs + x); written; written &= written - 1)
             allow(x + __builtin_ctzll(written) / 8);
+    for (; x < width; ++x)
+        if (out[x] != keptAs[x])
+            allow(x);
 }
 
 // Each pixel's change from `before`, in levels of the channel that changed most; `before`
@@ -293,17 +297,23 @@ WIDER_WHERE_ALLOWED
 void sumSquares(const uint8_t *__restrict changes, int *__restrict squares, int *__restrict uneven, int width)
 {
     const int whole = width / SourceColours::kBlock;
-    for (int i = 0; i < whole; ++i) {
+    // left: the change on the square's left, its own first's for the row's first square. That
+    // one is taken on its own, so that the others take no branch and many are taken at once.
+    const auto addSquare = [&](int i, int left) {
         const uint8_t *change = changes + i * SourceColours::kBlock;
         int sum = 0;
         int steps = 0;
         for (int k = 0; k < SourceColours::kBlock; ++k) {
             sum += change[k];
-            steps += std::abs(change[k] - (k ? change[k - 1] : i ? change[-1] : change[0]));
+            steps += std::abs(change[k] - (k ? change[k - 1] : left));
         }
         squares[i] += sum;
         uneven[i] += steps;
-    }
+    };
+    if (whole > 0)
+        addSquare(0, changes[0]);
+    for (int i = 1; i < whole; ++i)
+        addSquare(i, changes[i * SourceColours::kBlock - 1]);
     for (int x = whole * SourceColours::kBlock; x < width; ++x) {
         squares[whole] += changes[x];
         uneven[whole] += x ? std::abs(int(changes[x]) - int(changes[x - 1])) : 0;
@@ -475,12 +485,17 @@ void ShownPicture::measureChanges(const AVFrame *pal8, const SourceColours::View
     }
     if (m_framesMeasured < 0)
         return; // nothing before the first frame to have stood still against
+    // The squares are taken many at once, through pointers their writes cannot reach.
     const auto [first, end] = squaresOf(top, bottom);
+    const int *__restrict change = m_change.data();
+    uint8_t *__restrict flickerFor = m_flickerFor.data();
+    uint8_t *__restrict stillFor = m_stillFor.data();
+    // The first change measured has no stillness before it to count.
+    const bool counted = m_framesMeasured > 0;
     for (size_t i = first; i < end; ++i) {
-        // The first change measured has no stillness before it to count.
-        const bool again = m_framesMeasured > 0 && m_change[i] > 0 && m_stillFor[i] + 1 < kFlickerFrames;
-        m_flickerFor[i] = again ? uint8_t(kFlickerFrames) : uint8_t(std::max(m_flickerFor[i] - 1, 0));
-        m_stillFor[i] = m_change[i] == 0 ? uint8_t(std::min(m_stillFor[i] + 1, kStillFrames)) : 0;
+        const bool again = counted & (change[i] > 0) & (stillFor[i] + 1 < kFlickerFrames);
+        flickerFor[i] = again ? uint8_t(kFlickerFrames) : uint8_t(std::max(flickerFor[i] - 1, 0));
+        stillFor[i] = change[i] == 0 ? uint8_t(std::min(stillFor[i] + 1, kStillFrames)) : 0;
     }
 }
 
@@ -557,22 +572,34 @@ void ShownPicture::markNoisy(size_t churned)
 
 // The tolerance of each pixel of the row of squares from row y, and whether it lies under
 // heavy noise: the same across a square.
-void ShownPicture::squareTolerances(const SourceColours::View &colours, const uint8_t *speckled, bool clean, int y,
-                                    uint8_t *tolerances, uint8_t *noisy) const
+void ShownPicture::squareTolerances(const SourceColours::View &colours, const uint8_t *__restrict speckled, bool clean,
+                                    int y, uint8_t *__restrict tolerances, uint8_t *__restrict noisy) const
 {
     const size_t first = squareAt(0, y);
-    const uint8_t *measured = colours.tolerances();
     const bool seenBefore = m_framesMeasured >= 0 && m_tolerancesBefore.size() == m_change.size();
-    for (int i = 0; i < m_squaresWide; ++i) {
-        const size_t square = first + size_t(i);
-        const bool exact = (speckled[i] & (m_stillFor[square] >= kStillFrames)) | (clean & (m_change[square] > 0));
-        const int grown = seenBefore ? kArrivingGrowth * m_tolerancesBefore[square] + kArrivingSlack : INT_MAX;
-        const int least = m_flickerFor[square] ? kFlickerTolerance : kLeastTolerance;
-        const int tolerance = exact ? 0 : std::max(least, std::min(int(measured[square]), grown));
-        const Kind found = Kind(m_kinds[square]);
-        std::memset(noisy + i * SourceColours::kBlock, found == Noisy, SourceColours::kBlock);
-        std::memset(tolerances + i * SourceColours::kBlock,
-                    found == Calm ? tolerance : std::min(tolerance, kNoisyTolerance), SourceColours::kBlock);
+    // Many squares are taken at once: nothing in the loop branches, a square's four bytes are
+    // written as one, and what it reads is read through pointers its writes cannot reach.
+    static_assert(SourceColours::kBlock == sizeof(uint32_t));
+    const auto fill = [](uint8_t *square, int value) {
+        const uint32_t four = uint32_t(value) * 0x01010101u;
+        std::memcpy(square, &four, sizeof(four));
+    };
+    const uint8_t *__restrict measured = colours.tolerances() + first;
+    // Read but not weighed where nothing was seen before.
+    const uint8_t *__restrict before = seenBefore ? m_tolerancesBefore.data() + first : measured;
+    const uint8_t *__restrict stillFor = m_stillFor.data() + first;
+    const uint8_t *__restrict flickerFor = m_flickerFor.data() + first;
+    const uint8_t *__restrict kinds = m_kinds.data() + first;
+    const int *__restrict change = m_change.data() + first;
+    const int squares = m_squaresWide;
+    for (int i = 0; i < squares; ++i) {
+        const bool exact = (speckled[i] & (stillFor[i] >= kStillFrames)) | (clean & (change[i] > 0));
+        const int grown = seenBefore ? kArrivingGrowth * before[i] + kArrivingSlack : INT_MAX;
+        const int least = flickerFor[i] ? kFlickerTolerance : kLeastTolerance;
+        const int tolerance = std::max(least, std::min(int(measured[i]), grown)) * !exact; // a product, not a branch
+        const Kind found = Kind(kinds[i]);
+        fill(noisy + i * SourceColours::kBlock, found == Noisy);
+        fill(tolerances + i * SourceColours::kBlock, found == Calm ? tolerance : std::min(tolerance, kNoisyTolerance));
     }
 }
 

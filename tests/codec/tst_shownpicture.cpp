@@ -77,16 +77,16 @@ Frame coarsePalette()
     return palette;
 }
 
-// A still background of greys, noisy by up to `noise` levels a frame left of `noisyWidth`
-// and `lighter` levels lighter, with a bright square crossing it when `subjectStep` is not
-// zero.
+// A still background of greys `width` wide, noisy by up to `noise` levels a frame left of
+// `noisyWidth` and `lighter` levels lighter, with a bright square crossing it when
+// `subjectStep` is not zero.
 Frame sourceFrame(int index, int noise, int subjectStep, QRandomGenerator &random, int lighter = 0,
-                  int noisyWidth = kWidth)
+                  int noisyWidth = kWidth, int width = kWidth)
 {
-    Frame frame = bgraFrame(kWidth, kHeight);
+    Frame frame = bgraFrame(width, kHeight);
     const int subjectLeft = subjectStep ? index * subjectStep : -kSide;
     for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
+        for (int x = 0; x < width; ++x) {
             const bool subject = x >= subjectLeft && x < subjectLeft + kSide && y >= 40 && y < 40 + kSide;
             const int background = 60 + x / 4 + lighter;
             const int grain = noise && x < noisyWidth ? int(random.bounded(2 * noise + 1)) - noise : 0;
@@ -109,7 +109,7 @@ private:
         Frame pal8(av_frame_alloc());
         PaletteMapper::Picture picture;
         SourceColours colours;
-        bool made = mapper.start(picture, kWidth, kHeight, source, pal8.get());
+        bool made = mapper.start(picture, source->width, source->height, source, pal8.get());
         mapper.judgeNoise(picture, source, m_sourceBefore.get());
         made = made && mapper.addRows(picture, source) && mapper.finish(picture) && colours.attach(source, pal8.get())
                && m_shown->settle(pal8.get());
@@ -177,25 +177,29 @@ private slots:
         QTest::addColumn<int>("noise");
         QTest::addColumn<int>("flicker"); // levels the whole background may lighten by
         QTest::addColumn<int>("speck");   // levels one pixel lightens by from the fourth frame
-        QTest::newRow("clean") << 0 << 0 << 0;
-        QTest::newRow("noise of 3 levels") << 3 << 0 << 0;
-        QTest::newRow("noise of 8 levels") << 8 << 0 << 0;
-        QTest::newRow("flickering by 3 levels") << 0 << 3 << 0;
-        QTest::newRow("flickering by 5 levels") << 0 << 5 << 0;
-        QTest::newRow("noise of 3 levels, a speck lights up") << 3 << 0 << 100;
+        QTest::addColumn<int>("width");
+        QTest::newRow("clean") << 0 << 0 << 0 << kWidth;
+        QTest::newRow("noise of 3 levels") << 3 << 0 << 0 << kWidth;
+        QTest::newRow("noise of 8 levels") << 8 << 0 << 0 << kWidth;
+        QTest::newRow("flickering by 3 levels") << 0 << 3 << 0 << kWidth;
+        QTest::newRow("flickering by 5 levels") << 0 << 5 << 0 << kWidth;
+        QTest::newRow("noise of 3 levels, a speck lights up") << 3 << 0 << 100 << kWidth;
+        // The last pixels of each row, fewer than a square and than those taken at once.
+        QTest::newRow("noise of 3 levels, no whole number of squares wide") << 3 << 0 << 0 << kWidth + 3;
     }
     void noisyStillBackgroundCostsFewBytes()
     {
         QFETCH(int, noise);
         QFETCH(int, flicker);
         QFETCH(int, speck);
+        QFETCH(int, width);
         QRandomGenerator random(5);
         Frame previous;
         size_t firstBytes = 0;
         size_t laterBytes = 0;
         for (int i = 0; i < 8; ++i) {
             const int lighter = flicker ? int(random.bounded(flicker + 1)) : 0;
-            Frame source = sourceFrame(i, noise, 0, random, lighter);
+            Frame source = sourceFrame(i, noise, 0, random, lighter, width, width);
             if (speck && i >= 3)
                 setGrey(source.get(), 70, 30, 60 + 70 / 4 + speck);
             Frame frame = settled(source.get());
