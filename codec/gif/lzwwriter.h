@@ -50,6 +50,9 @@ private:
     void put(int code);
 
     std::vector<uint8_t> &m_out;
+    // The bytes of m_out written. Until finish() it is kept longer, so that making room for
+    // each row does not fill that room with zeros again.
+    size_t m_written;
     // Each slot holds (prefix code << 8 | pixel) << 12 | code, or kEmpty.
     std::vector<uint32_t> m_slots;
     // Two codes on from a code for two pixels met after it before: slot pairSlot(code, pixels)
