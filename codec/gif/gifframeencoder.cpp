@@ -160,8 +160,8 @@ void putFirstImage(std::vector<uint8_t> &out, const AVFrame *frame, int transpar
     putPixels(out, area, rowAt, [&](int y, const uint8_t *) {
         const uint8_t *in = rowOf(frame, y);
         const uint8_t *allowed = allowedRowOf(frame, y);
-        return [&near, in, allowed](int x, const auto &continues) {
-            return allowed ? near.firstOf(in[x], allowed[x], continues) : -1;
+        return [&near, in, allowed](int x, const uint64_t *continuing) {
+            return allowed ? near.firstOf(in[x], allowed[x], continuing) : -1;
         };
     });
 }
@@ -311,14 +311,14 @@ void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownCo
         const uint8_t *allowed = allowedRowOf(frame, y);
         if (allowed)
             allowed += area.x;
-        return [&near, &changes, in, before, allowed, row](int x, const auto &continues) {
+        return [&near, &changes, in, before, allowed, row](int x, const uint64_t *continuing) {
             const uint8_t entry = in[x];
             if (changes.differs(entry, before[x]))
-                return allowed ? near.firstOf(entry, allowed[x], continues) : -1;
+                return allowed ? near.firstOf(entry, allowed[x], continuing) : -1;
             if (!changes.samePalette)
                 return -1;
             const uint8_t other = row[x] == changes.transparent ? entry : uint8_t(changes.transparent);
-            return continues(other) ? int(other) : -1;
+            return LzwWriter::continues(continuing, other) ? int(other) : -1;
         };
     };
     const size_t start = out.size();

@@ -16,12 +16,18 @@ public:
     explicit LzwWriter(std::vector<uint8_t> &out);
 
     // Adds pixels, where one whose value does not continue the string matched so far is
-    // written as another value that does, where it may be: chosen(x, continues) gives the
-    // first value the pixel at `x` may be written as for which continues(value) holds, or
-    // -1. Few pixels end a string, so it is only asked then. The loop is here so that the
-    // choice is worked out in it, not through a call.
+    // written as another value that does, where it may be: chosen(x, continuing) gives the
+    // first value the pixel at `x` may be written as that is among `continuing`, the values
+    // that continue the string, a bit each (see continues), or -1. Few pixels end a string,
+    // so it is only asked then. The loop is here so that the choice is worked out in it, not
+    // through a call.
     template <typename Chosen>
     void add(const uint8_t *pixels, int count, const Chosen &chosen);
+    // Whether `value` is among `continuing`.
+    static bool continues(const uint64_t *continuing, uint8_t value)
+    {
+        return continuing[value / 64] >> (value % 64) & 1;
+    }
     // Writes the last code and the end code, and pads the last byte.
     void finish();
 
@@ -44,6 +50,9 @@ private:
     void put(int code);
 
     std::vector<uint8_t> &m_out;
+    // The bytes of m_out written. Until finish() it is kept longer, so that making room for
+    // each row does not fill that room with zeros again.
+    size_t m_written;
     // Each slot holds (prefix code << 8 | pixel) << 12 | code, or kEmpty.
     std::vector<uint32_t> m_slots;
     // Two codes on from a code for two pixels met after it before: slot pairSlot(code, pixels)
@@ -134,10 +143,8 @@ struct LzwWriter::Coder
         return entry & 0xFFF;
     }
 
-    bool hasChild(uint32_t code, uint32_t pixel) const
-    {
-        return children[code * kChildWords + pixel / 64] >> (pixel % 64) & 1;
-    }
+    const uint64_t *childrenOf(uint32_t code) const { return children + code * kChildWords; }
+    bool hasChild(uint32_t code, uint32_t pixel) const { return continues(childrenOf(code), uint8_t(pixel)); }
 
     // The pair slot of two pixels after `code`, as many as codes: in the table unmasked, and
     // `code` follows from the slot and the pixels, so a slot need only hold the pixels to be
@@ -208,7 +215,6 @@ void LzwWriter::add(const uint8_t *pixels, int count, const Chosen &chosen)
         m_current = pixels[start++];
     }
     auto current = uint32_t(m_current);
-    const auto continuesCurrent = [&](uint8_t value) { return coder.hasChild(current, value); };
     // On drawn pictures and where much stayed, a string mostly continues a run of one value:
     // where a pair of it is followed by eight more, the longest run met before that they
     // continue is taken in one step. Asked after a pair only: on camera movies, asking at
@@ -273,7 +279,7 @@ void LzwWriter::add(const uint8_t *pixels, int count, const Chosen &chosen)
         }
         // Asked even where nothing continues the string: each value is told in one look, and
         // a test for that first made the frames of camera movies encode slower.
-        const int value = chosen(i, continuesCurrent);
+        const int value = chosen(i, coder.childrenOf(current));
         if (value >= 0) {
             current = coder.childOf(current, uint32_t(value));
             continue;

@@ -41,7 +41,9 @@ NearEntries::NearEntries(const uint32_t *palette, const uint8_t *writtenAs)
         const size_t kept = std::min<size_t>(kNear, others.size());
         std::partial_sort(others.begin(), others.begin() + ptrdiff_t(kept), others.end());
         for (size_t k = 0; k < kept; ++k) {
-            m_near[size_t(i)][k] = writtenAs ? writtenAs[others[k].second] : uint8_t(others[k].second);
+            const uint8_t near = writtenAs ? writtenAs[others[k].second] : uint8_t(others[k].second);
+            m_near[size_t(i)][k] = near;
+            m_nearValues[size_t(i)][near / 64] |= uint64_t(1) << (near % 64);
             m_colours[size_t(i)][k / 4][k % 4] = palette[others[k].second];
         }
         m_colours[size_t(i)][1][3] = palette[i];

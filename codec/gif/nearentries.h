@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gif/lzwwriter.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 }
@@ -27,21 +29,23 @@ public:
     // colour; noisy: whether it lies under heavy sensor noise (see ShownPicture). Inline, as
     // it is asked for each pixel written again while a frame settles.
     uint8_t allowed(uint8_t entry, const uint8_t *bgra, int tolerance, bool noisy) const;
-    // The first of the near entries `allowed` names, as written, for which continues(value)
-    // holds, or -1. Where any is allowed, all are asked at once, in the caller's loop: on
+    // The first of the near entries `allowed` names, as written, that is among `continuing`
+    // (see LzwWriter::add), or -1. Mostly none of an entry's near entries continues: that is
+    // told from their values' bits in one look, which made the full-size frames of a camera
+    // movie where much changes encode a twentieth faster. Else all are asked at once: on
     // noisy camera movies most pixels may take all seven, and asking one after another
-    // waited on each answer and mostly missed which one would continue.
-    template <typename Continues>
-    int firstOf(uint8_t entry, uint8_t allowed, const Continues &continues) const
+    // waited on each answer.
+    int firstOf(uint8_t entry, uint8_t allowed, const uint64_t *continuing) const
     {
-        const unsigned bits = allowed & ((1u << m_count[entry]) - 1);
-        if (!bits)
+        const std::array<uint64_t, 4> &near = m_nearValues[entry];
+        if (!((continuing[0] & near[0]) | (continuing[1] & near[1]) | (continuing[2] & near[2])
+              | (continuing[3] & near[3])))
             return -1;
-        unsigned continuing = 0;
+        unsigned found = 0;
         for (size_t k = 0; k < kNear; ++k)
-            continuing |= unsigned(continues(m_near[entry][k])) << k;
-        continuing &= bits;
-        return continuing ? m_near[entry][size_t(__builtin_ctz(continuing))] : -1;
+            found |= unsigned(LzwWriter::continues(continuing, m_near[entry][k])) << k;
+        found &= allowed & ((1u << m_count[entry]) - 1);
+        return found ? m_near[entry][size_t(__builtin_ctz(found))] : -1;
     }
     // The bits hung on a settled frame, rows of its width, or null.
     static const uint8_t *allowedOf(const AVFrame *pal8);
@@ -86,6 +90,7 @@ private:
     static_assert(kNear + 1 == 8);
     std::array<std::array<FourColours, 2>, 256> m_colours{};
     std::array<int, 256> m_count{};
+    std::array<std::array<uint64_t, 4>, 256> m_nearValues{}; // m_near's, a bit each
 };
 
 inline uint8_t NearEntries::allowed(uint8_t entry, const uint8_t *bgra, int tolerance, bool noisy) const

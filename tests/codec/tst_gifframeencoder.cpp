@@ -171,18 +171,21 @@ private slots:
     // allow that continues the string, numbered as the picture is written, or as itself.
     void nearEntryTaken_data()
     {
+        QTest::addColumn<int>("entry");
         QTest::addColumn<int>("allowed");
         QTest::addColumn<QList<int>>("continuing");
         QTest::addColumn<bool>("writtenReversed");
         QTest::addColumn<int>("taken");
-        // Entry 10's near entries, nearest first: 9, 11, 8, 12, 7, 13, 6.
-        QTest::newRow("none allowed") << 0 << QList<int>{9, 11} << false << -1;
-        QTest::newRow("nearest that continues") << 0x7F << QList<int>{6, 12} << false << 12;
-        QTest::newRow("only those allowed") << 0x05 << QList<int>{11, 12} << false << -1;
-        QTest::newRow("numbered as written") << 0x01 << QList<int>{255 - 9} << true << 255 - 9;
+        // Entry 10's near entries, nearest first: 9, 11, 8, 12, 7, 13, 6; entry 64's 63, 65, ...
+        QTest::newRow("none allowed") << 10 << 0 << QList<int>{9, 11} << false << -1;
+        QTest::newRow("nearest that continues") << 10 << 0x7F << QList<int>{6, 12} << false << 12;
+        QTest::newRow("only those allowed") << 10 << 0x05 << QList<int>{11, 12} << false << -1;
+        QTest::newRow("numbered as written") << 10 << 0x01 << QList<int>{255 - 9} << true << 255 - 9;
+        QTest::newRow("near entry a word of bits below") << 64 << 0x01 << QList<int>{63} << false << 63;
     }
     void nearEntryTaken()
     {
+        QFETCH(int, entry);
         QFETCH(int, allowed);
         QFETCH(QList<int>, continuing);
         QFETCH(bool, writtenReversed);
@@ -193,7 +196,10 @@ private slots:
         for (int i = 0; i < 256; ++i)
             reversed[i] = uint8_t(255 - i);
         const NearEntries near(palette, writtenReversed ? reversed : nullptr);
-        QCOMPARE(near.firstOf(10, uint8_t(allowed), [&](uint8_t value) { return continuing.contains(value); }), taken);
+        uint64_t continuingBits[4] = {};
+        for (const int value : continuing)
+            continuingBits[value / 64] |= uint64_t(1) << (value % 64);
+        QCOMPARE(near.firstOf(uint8_t(entry), uint8_t(allowed), continuingBits), taken);
     }
 };
 
