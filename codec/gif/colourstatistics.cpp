@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gif/nonzerobytes.h"
 #include "orderedworkers.h"
 #include "pass/widerwhereallowed.h"
 #include "sidebyside.h"
@@ -329,9 +330,7 @@ inline void takeCounted(std::atomic<uint8_t> *first, uint32_t colour, std::vecto
     if (!eight)
         return;
     std::memset(static_cast<void *>(first), 0, sizeof(eight));
-    // The top bit of each 8 set where the counter is not zero.
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-    for (uint64_t held = (((eight & kLow7) + kLow7) | eight) & ~kLow7; held; held &= held - 1) {
+    for (uint64_t held = nonZeroBytes(eight); held; held &= held - 1) {
         const int shift = __builtin_ctzll(held) - 7;
         refs.push_back({colour + uint32_t(shift / 8), uint32_t(eight >> shift & 0xFF)});
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gif/gifframeencoder.h"
+#include "gif/nonzerobytes.h"
 #include "gif/sourcecolours.h"
 #include "orderedworkers.h"
 #include "pass/widerwhereallowed.h"
@@ -247,9 +248,7 @@ uint64_t differingBytes(const uint8_t *a, const uint8_t *b)
     uint64_t right;
     std::memcpy(&left, a, sizeof(left));
     std::memcpy(&right, b, sizeof(right));
-    const uint64_t apart = left ^ right;
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    return (((apart & kLow7) + kLow7) | apart) & ~kLow7;
+    return nonZeroBytes(left ^ right);
 }
 
 // The near entries that the pixels of a row may take; keptAs: what a pixel that keeps what
