@@ -349,7 +349,7 @@ std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint8_t>> &counts, 
     std::vector<std::vector<Ref>> partRefs(static_cast<size_t>(parts));
     std::vector<BoxSlices> partTotals(static_cast<size_t>(parts), BoxSlices::spanningAll());
     runSideBySide(parts, [&](int part) {
-        std::vector<Ref> &refs = partRefs[size_t(part)];
+        std::vector<Ref> refs; // filled apart from the other parts', as in sumsByNearest
         std::vector<uint32_t> blocks;
         for (size_t block = size_t(part) * step; block < std::min(kBlocks, size_t(part + 1) * step); ++block)
             if (touched[block].load(std::memory_order_relaxed)) {
@@ -366,6 +366,7 @@ std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint8_t>> &counts, 
                 takeCounted(&counts[colour], uint32_t(colour), refs);
         }
         partTotals[size_t(part)].add(refs.data(), refs.data() + refs.size());
+        partRefs[size_t(part)] = std::move(refs);
     });
     size_t used = 0;
     for (const std::vector<Ref> &refs : partRefs)
@@ -444,12 +445,14 @@ struct Entries
         const int parts = OrderedWorkers::defaultThreads(8);
         runSideBySide(parts, [&](int part) {
             for (size_t a = size_t(part); a < points.size(); a += size_t(parts)) {
-                near[a].reserve(points.size() - 1);
+                std::vector<Near> others; // filled apart from its neighbours, as in sumsByNearest
+                others.reserve(points.size() - 1);
                 for (size_t b = 0; b < points.size(); ++b)
                     if (b != a)
-                        near[a].push_back({points[a].squaredTo(points[b]), uint8_t(b)});
-                std::sort(near[a].begin(), near[a].end(),
+                        others.push_back({points[a].squaredTo(points[b]), uint8_t(b)});
+                std::sort(others.begin(), others.end(),
                           [](const Near &x, const Near &y) { return x.squared < y.squared; });
+                near[a] = std::move(others);
             }
         });
     }
@@ -507,12 +510,16 @@ Sums sumsByNearest(const std::vector<Ref> &refs, const Entries &entries, std::ve
     const int parts = OrderedWorkers::defaultThreads(8);
     const size_t step = (refs.size() + size_t(parts) - 1) / size_t(parts);
     std::vector<Sums> partSums(size_t(parts), Sums(entries.points.size()));
+    // Each part adds up its own sums and hands them over once: added where the parts' sums
+    // lie side by side, every colour fought the other cores for their cache lines.
     runSideBySide(parts, [&](int part) {
+        Sums sums(entries.points.size());
         for (size_t i = size_t(part) * step; i < std::min(refs.size(), size_t(part + 1) * step); ++i) {
             const Near found = entries.nearest(Point::of(channelsOf(refs[i].colour)), nearest[i]);
             nearest[i] = found.entry;
-            partSums[size_t(part)].add(refs[i], found);
+            sums.add(refs[i], found);
         }
+        partSums[size_t(part)] = std::move(sums);
     });
     Sums sums(entries.points.size());
     for (const Sums &part : partSums)
