@@ -348,8 +348,8 @@ inline void takeCounted(std::atomic<uint8_t> *first, uint32_t colour, std::vecto
 // Only the blocks of counters some pixel was counted in are read, each part of them on a
 // core of its own, which also lists and tallies its colours: every total is a whole
 // number, so adding the parts' rounds nothing.
-std::vector<Ref> usedColours(const HugePageArray<std::atomic<uint8_t>> &counts, std::atomic<uint8_t> *touched,
-                             BoxSlices &totals, size_t more)
+std::vector<Ref> usedColours(const ColourBytes &counts, std::atomic<uint8_t> *touched, BoxSlices &totals,
+                             size_t more)
 {
     const int parts = OrderedWorkers::defaultThreads(8);
     const size_t step = (kBlocks + size_t(parts) - 1) / size_t(parts);
@@ -662,7 +662,7 @@ bool keep(AVFrame *palette, const AVFrame *current)
 } // namespace
 
 ColourStatistics::ColourStatistics()
-    : m_counts(std::make_unique<HugePageArray<std::atomic<uint8_t>>>(kColours, uint8_t(0))),
+    : m_counts(std::make_unique<ColourBytes>(kColours, uint8_t(0))),
       m_touched(new std::atomic<uint8_t>[kBlocks]())
 {
 }
@@ -745,6 +745,11 @@ uint64_t ColourStatistics::addBelowCarry(uint32_t colour, uint64_t pixels)
     if (low && (*m_counts)[colour].fetch_add(low, std::memory_order_relaxed) > 0xFF - low)
         ++carry;
     return carry << 8;
+}
+
+std::unique_ptr<ColourBytes> ColourStatistics::releaseCounters()
+{
+    return std::move(m_counts);
 }
 
 bool ColourStatistics::makePalette(AVFrame *palette, const AVFrame *current, CutFit *lastCut)

@@ -43,6 +43,9 @@ public:
     // `current`, when there is one and it serves the colours counted about as well. The
     // counts start again from zero. lastCut: what the last cut made, updated by a new cut.
     bool makePalette(AVFrame *palette, const AVFrame *current = nullptr, CutFit *lastCut = nullptr);
+    // The counters, which makePalette leaves at zero, given up for another table: nothing
+    // more is counted.
+    std::unique_ptr<ColourBytes> releaseCounters();
 
 private:
     static constexpr uint32_t kNoColour = 0xFFFFFFFF;
@@ -70,7 +73,7 @@ private:
     // One per 24-bit colour, the largest block a GIF job holds: 8 bits each, and what
     // passes them is carried in m_carried. Every page of them is new to the process: at
     // 16 bits the job peaked 14 - 22 MB higher for the same time.
-    std::unique_ptr<HugePageArray<std::atomic<uint8_t>>> m_counts;
+    std::unique_ptr<ColourBytes> m_counts;
     std::unique_ptr<std::atomic<uint8_t>[]> m_touched; // per block of counters, whether any counted
     std::mutex m_carriedMutex;
     std::unordered_map<uint32_t, uint64_t> m_carried;

@@ -261,7 +261,7 @@ bool GifPipeline::mapGroups(PaletteGroups &groups, int threads, const OrderedWor
     while (groups.next(group)) {
         if (!palette || !samePalette(palette.get(), group.palette.get())) {
             mapper = std::make_shared<PaletteMapper>(mappedPictures);
-            if (!mapper->setPalette(group.palette.get()))
+            if (!mapper->setPalette(group.palette.get(), std::move(group.zeros)))
                 return false;
             palette = std::move(group.palette);
         }

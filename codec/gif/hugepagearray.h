@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -67,3 +68,6 @@ private:
     size_t m_bytes;
     T *m_items;
 };
+
+// A byte for each 24-bit colour, as colours are counted and answers kept; zero as it starts.
+using ColourBytes = HugePageArray<std::atomic<uint8_t>>;

@@ -102,12 +102,18 @@ bool PaletteGroups::handOver(bool ok)
     group.palette.reset(av_frame_alloc());
     const bool made =
         statistics && group.palette && statistics->makePalette(group.palette.get(), m_current.get(), &m_lastCut);
+    const bool kept = made && m_current && group.palette->data[0] == m_current->data[0];
     if (made)
         m_current.reset(av_frame_clone(group.palette.get()));
+    // A new palette's mapper keeps its answers in the counters, zero again: in a table of
+    // its own, new to the process, the first pictures mapped waited for its pages to be
+    // cleared. A later group counts in a table made while the groups before it map.
+    if (made && !kept)
+        group.zeros = statistics->releaseCounters();
     std::lock_guard<std::mutex> lock(m_mutex);
     // Counters come back at zero, for a later group: sixteen million of them made anew for
     // each group kept the system busy clearing their memory.
-    if (made)
+    if (made && kept)
         m_spare.push_back(std::move(statistics));
     ++m_madeGroups;
     if (!made || !m_current) {

@@ -29,6 +29,8 @@ public:
     {
         FramePtr palette; // a 16x16 BGRA picture, as ColourStatistics makes it
         std::deque<Picture> pictures;
+        // Where the palette is new, its counters, zero again: room for its mapper's answers.
+        std::unique_ptr<ColourBytes> zeros;
     };
 
     // limitBytes: how many bytes of pictures may wait at once; a group holds two thirds of

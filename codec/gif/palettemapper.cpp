@@ -628,7 +628,7 @@ int PaletteMapper::search(int r, int g, int b) const
     return best;
 }
 
-bool PaletteMapper::setPalette(const AVFrame *palette)
+bool PaletteMapper::setPalette(const AVFrame *palette, std::unique_ptr<ColourBytes> zeros)
 {
     if (!palette || palette->format != AV_PIX_FMT_BGRA || palette->width * palette->height != 256)
         return false;
@@ -645,7 +645,7 @@ bool PaletteMapper::setPalette(const AVFrame *palette)
     }
     if (m_usable.entries.empty())
         return false;
-    m_answers = std::make_unique<HugePageArray<std::atomic<uint8_t>>>(size_t(1) << 24, uint8_t(0));
+    m_answers = zeros ? std::move(zeros) : std::make_unique<ColourBytes>(size_t(1) << 24, uint8_t(0));
     // The slices are indexed side by side: alone this takes a tenth of a second, while
     // mappers wait.
     m_slices.assign(kSide, Slice{});

@@ -35,8 +35,9 @@ public:
     // each palette with pictures of its own held 17 MB more at full size, once a palette
     // changed.
     explicit PaletteMapper(std::shared_ptr<PicturePool> pictures) : m_pictures(std::move(pictures)) {}
-    // palette: the 16x16 BGRA picture that palettegen makes.
-    bool setPalette(const AVFrame *palette);
+    // palette: the 16x16 BGRA picture that palettegen makes; zeros: a table to keep the
+    // answers in, else one is made.
+    bool setPalette(const AVFrame *palette, std::unique_ptr<ColourBytes> zeros = nullptr);
     // A pixel's blue, green and red, then a lane that stays zero; wide enough for a colour
     // with its spread error added, before it is clamped again.
     using Lanes = int16_t __attribute__((vector_size(8)));
@@ -139,6 +140,6 @@ private:
     // table starts: the last entry is the transparent slot in our palettes, and an opaque
     // one there is only searched each time. Threads filling it in race only to write the
     // same value.
-    std::unique_ptr<HugePageArray<std::atomic<uint8_t>>> m_answers;
+    std::unique_ptr<ColourBytes> m_answers;
     std::shared_ptr<PicturePool> m_pictures = std::make_shared<PicturePool>();
 };

@@ -19,6 +19,17 @@ FramePtr grey(int level)
     return frame;
 }
 
+// Whether the table holds only zeros, as a mapper's answers must start.
+bool allZero(const ColourBytes &table)
+{
+    static const uint8_t zeros[4096] = {};
+    const auto *bytes = reinterpret_cast<const uint8_t *>(&table[0]);
+    for (size_t at = 0; at < (size_t(1) << 24); at += sizeof(zeros))
+        if (memcmp(bytes + at, zeros, sizeof(zeros)) != 0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestPaletteGroups : public QObject
@@ -65,17 +76,20 @@ private slots:
     }
 
     // Groups come in order, each once its last picture is in, the last one short; and
-    // pictures are handed on in order while more come than may be under way at once.
+    // pictures are handed on in order while more come than may be under way at once. Each
+    // new palette brings its counters along for the mapper's answers, at zero again.
     void groupsComeInOrder()
     {
         const FramePtr frame = grey(0);
         PaletteGroups groups(size_t(3) * size_t(frame->linesize[0] * frame->height)); // groups of two
         QList<int> sizes;
         QList<int> levels;
+        QList<bool> zeroed;
         std::thread taker([&] {
             PaletteGroups::Group group;
             while (groups.next(group)) {
                 sizes << int(group.pictures.size());
+                zeroed << (group.zeros && allZero(*group.zeros));
                 while (!group.pictures.empty()) {
                     levels << PaletteGroups::take(group).frame->data[0][0];
                     groups.settled();
@@ -93,6 +107,7 @@ private slots:
         QVERIFY(added);
         QCOMPARE(sizes, QList<int>({2, 2, 2, 1}));
         QCOMPARE(levels, QList<int>({0, 10, 20, 30, 40, 50, 60}));
+        QCOMPARE(zeroed, QList<bool>({true, true, true, true}));
     }
 
     // A group whose palette cannot be made (its colours were never counted) ends the
