@@ -6,11 +6,12 @@
 
 namespace {
 
-// Three seconds of a 10 fps GIF: a Live Photo at 480 px takes one palette from all its
-// frames, which made the bench's noisy and phone-like movies up to 4 % smaller, at a
-// higher SSIM, than palettes of a second each; longer movies get palettes that follow
-// them. At full size, a group is as long as memory allows.
-constexpr int kMostGroupFrames = 30;
+// A Live Photo's frames at 10 fps, three seconds and a little more: at 480 px it takes
+// one palette from all its frames, which made the bench's noisy and phone-like movies up
+// to 4 % smaller, at a higher SSIM, than palettes of a second each; in groups of 30, the
+// last three frames of a 3.3 s clip counted in 16 MB of counters of their own. Longer
+// movies get palettes that follow them. At full size, a group is as long as memory allows.
+constexpr int kMostGroupFrames = 36;
 constexpr uint64_t kGroupsCounting = 1;
 
 size_t bytesOf(const AVFrame *frame)

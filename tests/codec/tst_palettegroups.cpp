@@ -42,7 +42,7 @@ private slots:
         QTest::addColumn<int>("limitFrames");
         QTest::addColumn<int>("groupFrames");
         QTest::addColumn<int>("mostAdmitted");
-        QTest::newRow("room for many") << 300 << 30 << 45;
+        QTest::newRow("room for many") << 300 << 36 << 54;
         QTest::newRow("two thirds of the room") << 9 << 6 << 9;
         QTest::newRow("room for eight, as at full size") << 8 << 5 << 8;
         QTest::newRow("no room") << 0 << 1 << 2;
