@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <cstring>
+#include <numeric>
+#include <optional>
 #include <vector>
 
 #include "gif/lzwwriter.h"
@@ -275,6 +276,16 @@ bool isFlat(const AVFrame *frame, const Area &area)
     return repeats * 8 >= int64_t(area.width) * area.height * 7;
 }
 
+// The near entries of a later frame's palette, worked out once for each palette on each
+// encoding thread: made anew for every frame, they took 0.6 % of a 480 px job's CPU.
+const NearEntries &nearEntriesOf(const uint32_t *palette)
+{
+    thread_local std::optional<NearEntries> near;
+    if (!near || !near->madeFrom(palette))
+        near.emplace(palette);
+    return *near;
+}
+
 // How a later frame writes the pixels that stayed the same, before LZW's choices.
 enum class Stayed { Transparent, JoiningRuns, Themselves };
 
@@ -294,7 +305,7 @@ void putLaterImage(std::vector<uint8_t> &out, const Changes &changes, bool ownCo
     // A pixel that stayed the same shows the same transparent or written again: LZW gets
     // to choose whichever continues its string. Under another palette it is transparent
     // already. One that changed may be written as a colour near it, within its tolerance.
-    const NearEntries near(paletteOf(frame));
+    const NearEntries &near = nearEntriesOf(paletteOf(frame));
     const bool ownEntriesShown = changes.samePalette && !nearEntriesSoFar;
     Stayed stayed = ownEntriesShown && isFlat(frame, area) ? Stayed::JoiningRuns : Stayed::Transparent;
     const auto rowAt = [&](int y, uint8_t *row) -> const uint8_t * {
