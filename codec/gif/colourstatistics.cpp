@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr size_t kColours = size_t(1) << 24;
 constexpr size_t kMostBoxes = 255; // the last of the 256 entries stays transparent
 constexpr int kTallyBits = 12;
 constexpr size_t kTallies = size_t(1) << kTallyBits;
@@ -26,7 +25,7 @@ constexpr size_t kTallies = size_t(1) << kTallyBits;
 // groups counted in 14 000 - 24 000 of the 32 768 blocks of 512, in 23 000 - 46 000 of
 // the 131 072 of 128.
 constexpr size_t kBlock = 128;
-constexpr size_t kBlocks = kColours / kBlock;
+constexpr size_t kBlocks = kEveryColour / kBlock;
 // A palette is changed for one that takes away more than this share of the new one's
 // squared error, and more than this many squared levels a pixel. On the bench's
 // phone-like movie at 480 px, changing where the error fell by a third made the file 7 %
@@ -662,7 +661,7 @@ bool keep(AVFrame *palette, const AVFrame *current)
 } // namespace
 
 ColourStatistics::ColourStatistics()
-    : m_counts(std::make_unique<ColourBytes>(kColours, uint8_t(0))),
+    : m_counts(std::make_unique<ColourBytes>(kEveryColour, uint8_t(0))),
       m_touched(new std::atomic<uint8_t>[kBlocks]())
 {
 }

@@ -70,4 +70,6 @@ private:
 };
 
 // A byte for each 24-bit colour, as colours are counted and answers kept; zero as it starts.
+// Counters become a mapper's answers, so both are made this size.
 using ColourBytes = HugePageArray<std::atomic<uint8_t>>;
+constexpr size_t kEveryColour = size_t(1) << 24;

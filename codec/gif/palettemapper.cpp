@@ -645,7 +645,7 @@ bool PaletteMapper::setPalette(const AVFrame *palette, std::unique_ptr<ColourByt
     }
     if (m_usable.entries.empty())
         return false;
-    m_answers = zeros ? std::move(zeros) : std::make_unique<ColourBytes>(size_t(1) << 24, uint8_t(0));
+    m_answers = zeros ? std::move(zeros) : std::make_unique<ColourBytes>(kEveryColour, uint8_t(0));
     // The slices are indexed side by side: alone this takes a tenth of a second, while
     // mappers wait.
     m_slices.assign(kSide, Slice{});

@@ -24,7 +24,7 @@ bool allZero(const ColourBytes &table)
 {
     static const uint8_t zeros[4096] = {};
     const auto *bytes = reinterpret_cast<const uint8_t *>(&table[0]);
-    for (size_t at = 0; at < (size_t(1) << 24); at += sizeof(zeros))
+    for (size_t at = 0; at < kEveryColour; at += sizeof(zeros))
         if (memcmp(bytes + at, zeros, sizeof(zeros)) != 0)
             return false;
     return true;
