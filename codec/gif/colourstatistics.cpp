@@ -515,7 +515,7 @@ Sums sumsByNearest(const std::vector<Ref> &refs, const Entries &entries, std::ve
 {
     const int parts = OrderedWorkers::defaultThreads(8);
     const size_t step = (refs.size() + size_t(parts) - 1) / size_t(parts);
-    std::vector<Sums> partSums(size_t(parts), Sums(entries.points.size()));
+    std::vector<Sums> partSums(size_t(parts), Sums(0)); // each part hands over its own
     // Each part adds up its own sums and hands them over once: added where the parts' sums
     // lie side by side, every colour fought the other cores for their cache lines.
     runSideBySide(parts, [&](int part) {
