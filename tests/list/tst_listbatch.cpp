@@ -585,7 +585,10 @@ private slots:
         if (how == "stop at once") {
             pane->OnStopConvert();
         } else if (how != "finish") {
-            QTRY_COMPARE(row->getConvertState(), int(BarConverting));
+            // Started here, the row acts before any report of its job is handled: waited
+            // for, a short job could end, and its row go, first.
+            pane->OnConverterTimer();
+            QCOMPARE(row->getConvertState(), int(BarConverting));
             if (how == "stop running")
                 pane->OnStopConvert();
             else if (how == "delete all")
