@@ -21,18 +21,29 @@ namespace {
 // moving gradients.
 constexpr int kBendWeight = 12; // halves of a level per level of bend
 constexpr int kMostTolerance = 24;
+// Luma weighs blue at 29 of 256, yet chroma noise lands in blue most (it takes 1.77 times
+// Cb's), and pixels that stray by several levels of blue alone hardly bend the lumas. So
+// blue's own bends raise the tolerance too, by this many tenths of what the lumas' would:
+// noise alike in the three channels bends the lumas by about two thirds of one channel's,
+// and keeps the tolerance they give it. On the HLG movie, whose tone mapped magenta band
+// churns in blue alone, the GIF became 5 % smaller at full size and 8 % at 480 px, the
+// noisy bars 36 % at full size and the phone-like and camera movies 1-9 %, for at most
+// 0.0008 SSIM. The dark noisy movie lost 0.0025 at 480 px; counted in full, 0.0045.
+constexpr int kBlueBendTenths = 7;
 
 int lumaOf(const uint8_t *bgr)
 {
     return (bgr[2] * 77 + bgr[1] * 150 + bgr[0] * 29) >> 8;
 }
 
-// The lumas of a row of BGRA pixels.
+// The lumas and the blues of a row of BGRA pixels.
 WIDER_WHERE_ALLOWED
-void lumaRow(const uint8_t *__restrict bgra, uint8_t *__restrict lumas, int width)
+void lumaAndBlueRow(const uint8_t *__restrict bgra, uint8_t *__restrict lumas, uint8_t *__restrict blues, int width)
 {
-    for (int x = 0; x < width; ++x)
+    for (int x = 0; x < width; ++x) {
         lumas[x] = uint8_t(lumaOf(bgra + x * 4));
+        blues[x] = bgra[x * 4];
+    }
 }
 
 // Adds to each pixel's sum how far the lumas bend at it, across and down.
@@ -45,22 +56,26 @@ void addBends(const uint8_t *above, const uint8_t *at, const uint8_t *below, int
     }
 }
 
-uint8_t toleranceFor(int bends, int count)
+uint8_t toleranceFor(int lumaBends, int blueBends, int count)
 {
-    const int tolerance = SourceColours::kFlatTolerance + bends * kBendWeight / (2 * std::max(1, count));
-    return uint8_t(std::min(tolerance, kMostTolerance));
+    const auto rise = [&](int bends) {
+        return std::min(bends * kBendWeight / (2 * std::max(1, count)), kMostTolerance - SourceColours::kFlatTolerance);
+    };
+    return uint8_t(SourceColours::kFlatTolerance + std::max(rise(lumaBends), rise(blueBends) * kBlueBendTenths / 10));
 }
 
 // The tolerances of the first `squares` squares across a band, each whole: with the count of
 // their bends known, many are worked out at once.
 WIDER_WHERE_ALLOWED
-void wholeSquareTolerances(const int *__restrict bendSums, int squares, uint8_t *__restrict tolerances)
+void wholeSquareTolerances(const int *__restrict lumaSums, const int *__restrict blueSums, int squares,
+                           uint8_t *__restrict tolerances)
 {
     constexpr int kBends = 2 * SourceColours::kBlock * SourceColours::kBlock;
-    for (int square = 0; square < squares; ++square) {
-        const int *sums = bendSums + square * SourceColours::kBlock;
-        tolerances[square] = toleranceFor(std::accumulate(sums, sums + SourceColours::kBlock, 0), kBends);
-    }
+    const auto sumOf = [](const int *sums, int square) {
+        return std::accumulate(sums + square * SourceColours::kBlock, sums + (square + 1) * SourceColours::kBlock, 0);
+    };
+    for (int square = 0; square < squares; ++square)
+        tolerances[square] = toleranceFor(sumOf(lumaSums, square), sumOf(blueSums, square), kBends);
 }
 
 // What hangs on a mapped frame: a reference to the picture it was mapped from, and the
@@ -127,7 +142,7 @@ SourceColours::View::View(const AVFrame *pal8)
 // does not bend, and keeps the tolerance of a flat area.
 void SourceColours::measureTolerances(const AVFrame *bgra, uint8_t *tolerances)
 {
-    // The lumas of a band of squares and a row either side, each luma worked out once
+    // The lumas and blues of a band of squares and a row either side, each worked out once
     // for the five times it is read and the two bands it may border, each row with its
     // end pixels repeated once outside.
     // Rows are walked whole, pixel after pixel, for the compiler to take many at once.
@@ -135,30 +150,42 @@ void SourceColours::measureTolerances(const AVFrame *bgra, uint8_t *tolerances)
     const int height = bgra->height;
     const size_t stride = size_t(width) + 2;
     const int squaresWide = squaresAcross(width);
-    m_lumas.resize(stride * (kBlock + 2));
-    m_bendSums.resize(size_t(width));
-    const auto lumaRowAt = [&](int band) { return m_lumas.data() + size_t(band) * stride + 1; };
+    for (Bends *bends : {&m_lumas, &m_blues}) {
+        bends->rows.resize(stride * (kBlock + 2));
+        bends->sums.resize(size_t(width));
+    }
+    const auto rowAt = [&](Bends &bends, int band) { return bends.rows.data() + size_t(band) * stride + 1; };
     for (int top = 0; top < height; top += kBlock) {
         const int bottom = std::min(height, top + kBlock);
-        if (top > 0)
-            std::memmove(m_lumas.data(), m_lumas.data() + size_t(kBlock) * stride, 2 * stride);
         for (int y = top > 0 ? top + 1 : top - 1; y <= bottom; ++y) {
-            uint8_t *out = lumaRowAt(y - top + 1);
-            lumaRow(bgra->data[0] + ptrdiff_t(std::clamp(y, 0, height - 1)) * bgra->linesize[0], out, width);
-            out[-1] = out[0];
-            out[width] = out[width - 1];
+            uint8_t *lumas = rowAt(m_lumas, y - top + 1);
+            uint8_t *blues = rowAt(m_blues, y - top + 1);
+            lumaAndBlueRow(bgra->data[0] + ptrdiff_t(std::clamp(y, 0, height - 1)) * bgra->linesize[0], lumas, blues,
+                           width);
+            for (uint8_t *row : {lumas, blues}) {
+                row[-1] = row[0];
+                row[width] = row[width - 1];
+            }
         }
         // Summed pixel by pixel down the band, then square by square.
-        std::fill(m_bendSums.begin(), m_bendSums.end(), 0);
-        for (int y = top; y < bottom; ++y)
-            addBends(lumaRowAt(y - top), lumaRowAt(y - top + 1), lumaRowAt(y - top + 2), m_bendSums.data(), width);
+        for (Bends *bends : {&m_lumas, &m_blues}) {
+            std::fill(bends->sums.begin(), bends->sums.end(), 0);
+            for (int y = top; y < bottom; ++y)
+                addBends(rowAt(*bends, y - top), rowAt(*bends, y - top + 1), rowAt(*bends, y - top + 2),
+                         bends->sums.data(), width);
+            // The next band's first rows are this one's last.
+            std::memmove(bends->rows.data(), bends->rows.data() + size_t(kBlock) * stride, 2 * stride);
+        }
         // The last band and the last column of squares may be cut short.
         const int whole = bottom - top == kBlock ? width / kBlock : 0;
-        wholeSquareTolerances(m_bendSums.data(), whole, tolerances);
+        wholeSquareTolerances(m_lumas.sums.data(), m_blues.sums.data(), whole, tolerances);
         for (int square = whole; square < squaresWide; ++square) {
             const int columns = std::min(kBlock, width - square * kBlock);
-            const auto first = m_bendSums.begin() + square * kBlock;
-            tolerances[square] = toleranceFor(std::accumulate(first, first + columns, 0), 2 * (bottom - top) * columns);
+            const auto sumOf = [&](const Bends &bends) {
+                const auto first = bends.sums.begin() + square * kBlock;
+                return std::accumulate(first, first + columns, 0);
+            };
+            tolerances[square] = toleranceFor(sumOf(m_lumas), sumOf(m_blues), 2 * (bottom - top) * columns);
         }
         tolerances += squaresWide;
     }

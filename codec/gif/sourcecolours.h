@@ -47,7 +47,13 @@ private:
     static int squaresAcross(int pixels) { return (pixels + kBlock - 1) / kBlock; }
     void measureTolerances(const AVFrame *bgra, uint8_t *tolerances);
 
-    // Room for measuring the tolerances.
-    std::vector<uint8_t> m_lumas;
-    std::vector<int> m_bendSums; // of a band's rows, pixel by pixel
+    // Room for measuring the tolerances, for the lumas and for the blues: the rows of a band
+    // of squares and one either side, and how far they bend, pixel by pixel down the band.
+    struct Bends
+    {
+        std::vector<uint8_t> rows;
+        std::vector<int> sums;
+    };
+    Bends m_lumas;
+    Bends m_blues;
 };

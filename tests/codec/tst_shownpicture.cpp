@@ -24,6 +24,7 @@ constexpr int kWidth = 128;
 constexpr int kHeight = 100; // not a whole number of the bands that settle side by side
 constexpr int kSide = 16; // of the moving subject
 constexpr size_t kColourTableBytes = 256 * 3;
+constexpr uint8_t kBluesRedAndGreen = 100;
 
 struct FrameDeleter
 {
@@ -73,6 +74,18 @@ Frame coarsePalette()
         uint8_t *entry = palette->data[0] + (i / 16) * palette->linesize[0] + (i % 16) * 4;
         entry[0] = entry[1] = uint8_t(std::min(255, 4 * i + 2));
         entry[2] = i < 64 ? entry[0] : 255;
+    }
+    return palette;
+}
+
+// Blues over the same red and green, then the transparent slot: the palette of a background
+// whose noise is in blue alone.
+Frame bluePalette()
+{
+    Frame palette = greyPalette();
+    for (int i = 0; i < 255; ++i) {
+        uint8_t *entry = palette->data[0] + (i / 16) * palette->linesize[0] + (i % 16) * 4;
+        entry[1] = entry[2] = kBluesRedAndGreen;
     }
     return palette;
 }
@@ -155,6 +168,7 @@ private:
 
     PaletteMapper m_mapper;
     PaletteMapper m_coarseMapper;
+    PaletteMapper m_blueMapper;
     std::array<uint32_t, 256> m_fileColours{};
     std::unique_ptr<ShownPicture> m_shown;
     Frame m_sourceBefore;
@@ -164,6 +178,7 @@ private slots:
     {
         QVERIFY(m_mapper.setPalette(greyPalette().get()));
         QVERIFY(m_coarseMapper.setPalette(coarsePalette().get()));
+        QVERIFY(m_blueMapper.setPalette(bluePalette().get()));
     }
     void init()
     {
@@ -178,14 +193,18 @@ private slots:
         QTest::addColumn<int>("flicker"); // levels the whole background may lighten by
         QTest::addColumn<int>("speck");   // levels one pixel lightens by from the fourth frame
         QTest::addColumn<int>("width");
-        QTest::newRow("clean") << 0 << 0 << 0 << kWidth;
-        QTest::newRow("noise of 3 levels") << 3 << 0 << 0 << kWidth;
-        QTest::newRow("noise of 8 levels") << 8 << 0 << 0 << kWidth;
-        QTest::newRow("flickering by 3 levels") << 0 << 3 << 0 << kWidth;
-        QTest::newRow("flickering by 5 levels") << 0 << 5 << 0 << kWidth;
-        QTest::newRow("noise of 3 levels, a speck lights up") << 3 << 0 << 100 << kWidth;
+        // Levels of noise in blue alone, which luma hardly sees, over blues for greys: chroma
+        // noise lands in blue most.
+        QTest::addColumn<int>("blueNoise");
+        QTest::newRow("clean") << 0 << 0 << 0 << kWidth << 0;
+        QTest::newRow("noise of 3 levels") << 3 << 0 << 0 << kWidth << 0;
+        QTest::newRow("noise of 8 levels") << 8 << 0 << 0 << kWidth << 0;
+        QTest::newRow("flickering by 3 levels") << 0 << 3 << 0 << kWidth << 0;
+        QTest::newRow("flickering by 5 levels") << 0 << 5 << 0 << kWidth << 0;
+        QTest::newRow("noise of 3 levels, a speck lights up") << 3 << 0 << 100 << kWidth << 0;
         // The last pixels of each row, fewer than a square and than those taken at once.
-        QTest::newRow("noise of 3 levels, no whole number of squares wide") << 3 << 0 << 0 << kWidth + 3;
+        QTest::newRow("noise of 3 levels, no whole number of squares wide") << 3 << 0 << 0 << kWidth + 3 << 0;
+        QTest::newRow("noise of 8 levels in blue") << 0 << 0 << 0 << kWidth << 8;
     }
     void noisyStillBackgroundCostsFewBytes()
     {
@@ -193,6 +212,7 @@ private slots:
         QFETCH(int, flicker);
         QFETCH(int, speck);
         QFETCH(int, width);
+        QFETCH(int, blueNoise);
         QRandomGenerator random(5);
         Frame previous;
         size_t firstBytes = 0;
@@ -200,9 +220,15 @@ private slots:
         for (int i = 0; i < 8; ++i) {
             const int lighter = flicker ? int(random.bounded(flicker + 1)) : 0;
             Frame source = sourceFrame(i, noise, 0, random, lighter, width, width);
+            for (int y = 0; y < kHeight && blueNoise; ++y)
+                for (int x = 0; x < width; ++x) {
+                    uint8_t *pixel = source->data[0] + y * source->linesize[0] + x * 4;
+                    pixel[0] += int(random.bounded(2 * blueNoise + 1)) - blueNoise;
+                    pixel[1] = pixel[2] = kBluesRedAndGreen;
+                }
             if (speck && i >= 3)
                 setGrey(source.get(), 70, 30, 60 + 70 / 4 + speck);
-            Frame frame = settled(source.get());
+            Frame frame = settled(source.get(), blueNoise ? m_blueMapper : m_mapper);
             QVERIFY(frame);
             std::vector<uint8_t> packet;
             QVERIFY(GifFrameEncoder::encode(frame.get(), previous.get(), packet));
