@@ -31,8 +31,24 @@ std::string FrameChains::resizeChain() const
 {
     if (!resizes())
         return "";
+    if (!m_colours.empty())
+        return planarRgbResizeChain();
     const std::string size = std::to_string(m_width) + ":" + std::to_string(m_height);
     return "scale=" + size + (m_keepAspect ? ":force_original_aspect_ratio=decrease" : "") + ":flags=lanczos";
+}
+
+// After the colour steps the picture is planar RGB, which zimg resizes by the same Lanczos
+// filter as the scaler in a third of its time. It cannot fit a picture inside a size:
+// the expressions fit it as the scaler does, to the nearest pixel.
+std::string FrameChains::planarRgbResizeChain() const
+{
+    const std::string width = std::to_string(m_width);
+    const std::string height = std::to_string(m_height);
+    const std::string size = m_keepAspect ? "w='min(" + width + ",round(" + height + "*iw/ih))':h='min(" + height
+                                                + ",round(" + width + "*ih/iw))'"
+                                          : "w=" + width + ":h=" + height;
+    // Planar RGB out too: the step after it converts to the output's format, as the scaler did.
+    return "zscale=" + size + ":filter=lanczos,format=gbrp";
 }
 
 std::string FrameChains::workerChain() const

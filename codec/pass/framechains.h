@@ -37,6 +37,7 @@ public:
 
 private:
     std::string resizeChain() const;
+    std::string planarRgbResizeChain() const;
 
     uint32_t m_rateNum;
     uint32_t m_rateDen;

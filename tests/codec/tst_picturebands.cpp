@@ -250,6 +250,18 @@ private slots:
         QVERIFY(FramePass::convertPicture(whole, chains.workerChain(), ownRows ? AV_PIX_FMT_GBRP : output, wholeItem));
         if (ownRows)
             expected = writtenWhole(expected.get(), output);
+        // Resized after the colour steps by other means than the scaler, yet fitted as it fits.
+        if (width > 0) {
+            FramePtr fitted(av_frame_clone(picture.get()));
+            std::unique_ptr<FrameFilter> scaler;
+            OrderedWorkers::Item fittedItem{fitted.get(), nullptr, timeBase, {}};
+            const std::string fit = "scale=" + std::to_string(width) + ":" + std::to_string(width)
+                                    + ":force_original_aspect_ratio=decrease";
+            QVERIFY(FramePass::convertPicture(
+                scaler, FrameChains::chained(FrameFilter::rotationChain(rotation), fit), output, fittedItem));
+            QCOMPARE(expected->width, fitted->width);
+            QCOMPARE(expected->height, fitted->height);
+        }
 
         ColourBands bands;
         // Twice, as a worker reuses its picture and converters for every frame.
