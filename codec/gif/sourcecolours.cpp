@@ -71,11 +71,12 @@ void wholeSquareTolerances(const int *__restrict lumaSums, const int *__restrict
                            uint8_t *__restrict tolerances)
 {
     constexpr int kBends = 2 * SourceColours::kBlock * SourceColours::kBlock;
-    const auto sumOf = [](const int *sums, int square) {
-        return std::accumulate(sums + square * SourceColours::kBlock, sums + (square + 1) * SourceColours::kBlock, 0);
-    };
-    for (int square = 0; square < squares; ++square)
-        tolerances[square] = toleranceFor(sumOf(lumaSums, square), sumOf(blueSums, square), kBends);
+    for (int square = 0; square < squares; ++square) {
+        const int *luma = lumaSums + square * SourceColours::kBlock;
+        const int *blue = blueSums + square * SourceColours::kBlock;
+        tolerances[square] = toleranceFor(std::accumulate(luma, luma + SourceColours::kBlock, 0),
+                                          std::accumulate(blue, blue + SourceColours::kBlock, 0), kBends);
+    }
 }
 
 // What hangs on a mapped frame: a reference to the picture it was mapped from, and the
