@@ -18,8 +18,7 @@ RunFigures waitForChild(pid_t child, std::chrono::steady_clock::time_point start
     if (wait4(child, &status, 0, &usage) != child)
         return figures;
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const auto seconds = [](const timeval &time) { return double(time.tv_sec) + double(time.tv_usec) * 1e-6; };
-    figures.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    figures.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     figures.peakKb = usage.ru_maxrss;
     figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return figures;

@@ -22,7 +22,8 @@
 // in % of full scale, of our first picture from the source's first with the command
 // line's colour management, and the CPU seconds of each job over its CPU seconds on a
 // twin of the movie with the same coded pictures tagged BT.709, paired with it.
-// The load average is printed at the start and the end: every figure depends on it.
+// The load average is printed at the start and the end, and at the end how much of the
+// processors other processes and the host took meanwhile: every figure depends on it.
 //
 //   glintora_codec_bench [--runs PAIRS] [--out FOLDER] [--only JOB] [--movie KIND] [input-movie]
 //
@@ -51,13 +52,16 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "benchjobs.h"
@@ -534,6 +538,49 @@ void printLoad(const char *when)
     std::printf("load average %s: %s %s %s (1, 5, 15 min)\n", when, one.c_str(), five.c_str(), fifteen.c_str());
 }
 
+// Processor seconds so far: those every process was given, those the host took from this
+// machine, and those of the bench and the runs it waited for.
+struct ProcessorSeconds
+{
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
+    double busy = 0;
+    double stolen = 0;
+    double bench = 0;
+};
+
+ProcessorSeconds processorSeconds()
+{
+    ProcessorSeconds now;
+    std::ifstream in("/proc/stat");
+    std::string label;
+    uint64_t user = 0, nice = 0, system = 0, idle = 0, waiting = 0, interrupts = 0, softInterrupts = 0, steal = 0;
+    if (in >> label >> user >> nice >> system >> idle >> waiting >> interrupts >> softInterrupts >> steal
+        && label == "cpu") {
+        const auto tick = double(sysconf(_SC_CLK_TCK));
+        now.busy = double(user + nice + system + interrupts + softInterrupts) / tick;
+        now.stolen = double(steal) / tick;
+    }
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        if (getrusage(who, &usage) == 0)
+            now.bench += secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+    }
+    return now;
+}
+
+// The load average counts the bench's own runs, many threads each: what other processes and
+// the host took says whether the machine was quiet.
+void printOthers(const ProcessorSeconds &start)
+{
+    const ProcessorSeconds end = processorSeconds();
+    const double wall = std::chrono::duration<double>(end.at - start.at).count();
+    if (wall <= 0)
+        return;
+    const double others = (end.busy - start.busy) - (end.bench - start.bench);
+    std::printf("other processes kept %.2f processors busy on average over the bench's %.0f s, the host took %.2f\n",
+                std::max(0.0, others) / wall, wall, (end.stolen - start.stolen) / wall);
+}
+
 void printUsage(FILE *to, const char *program)
 {
     std::fprintf(to,
@@ -570,6 +617,7 @@ int main(int argc, char **argv)
         return 1;
     }
     printLoad("at the start");
+    const ProcessorSeconds start = processorSeconds();
     std::vector<Movie> movies =
         options.input.empty() ? makeMovies(options.folder) : std::vector<Movie>{{"given movie", options.input}};
     bool allOk = !movies.empty();
@@ -595,5 +643,6 @@ int main(int argc, char **argv)
     std::printf("\ntargets %s\nfirst, middle and last frames %s\n", verdicts.targetsMet ? "met" : "MISSED",
                 verdicts.framesOk ? "match" : "DIFFER");
     printLoad("at the end");
+    printOthers(start);
     return 0;
 }
