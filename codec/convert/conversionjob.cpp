@@ -282,6 +282,17 @@ uint64_t ConversionJob::expectedLengthUs() const
     return m_rangeLength && (length == 0 || m_rangeLength < length) ? m_rangeLength : length;
 }
 
+uint64_t ConversionJob::expectedFrames() const
+{
+    AVRational rate{int(m_settings.rateNum), int(m_settings.rateDen)};
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = m_source ? m_source->videoParams().frameRate : AVRational{0, 1};
+    if (rate.num <= 0 || rate.den <= 0)
+        return 0;
+    constexpr int64_t kMicroseconds = 1000000;
+    return uint64_t(av_rescale(int64_t(expectedLengthUs()), rate.num, rate.den * kMicroseconds));
+}
+
 FrameChains ConversionJob::chains() const
 {
     // Before the source opens, only the rate and the size are known.
@@ -419,7 +430,7 @@ bool ConversionJob::runGif()
     if (!writer.prepare(m_format, m_settings) || !writer.open(m_partDescriptor, true, false))
         return false;
     FramePass pass = framePass();
-    GifPipeline gif(pass, m_gifPictureLimit);
+    GifPipeline gif(pass, m_gifPictureLimit, expectedFrames());
     const bool made = gif.run([&writer](OrderedWorkers::Item &item) {
         return writer.stamp(item.frame, item.timeBase) && writer.writeStampedPicture(item.bytes);
     });

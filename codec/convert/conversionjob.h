@@ -105,6 +105,9 @@ private:
     bool runGif();
     // Microseconds the job should cover, 0 when unknown; the frames at the output rate.
     uint64_t expectedLengthUs() const;
+    // The frames the job should give at its rate, the source's where it sets none; 0 when
+    // unknown. The source must be open.
+    uint64_t expectedFrames() const;
     // The chains the settings ask for, the source's turn included once it is open.
     FrameChains chains() const;
     // A pass over the range, moving the job's progress; the source must be open.

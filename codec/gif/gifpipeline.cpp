@@ -110,7 +110,8 @@ void letPicturesGo(AVFrame *frame)
 
 } // namespace
 
-GifPipeline::GifPipeline(FramePass &pass, size_t pictureLimit) : m_pass(pass), m_pictureLimit(pictureLimit)
+GifPipeline::GifPipeline(FramePass &pass, size_t pictureLimit, uint64_t expectedFrames)
+    : m_pass(pass), m_pictureLimit(pictureLimit), m_expectedFrames(expectedFrames)
 {
     // A resize comes first and ends in small BGRA pictures in sRGB; without one, workers
     // turn and convert their pictures a band at a time.
@@ -287,7 +288,7 @@ bool GifPipeline::run(const OrderedWorkers::Deliver &write)
     // Pictures are decoded and counted on one side, and mapped and encoded on the other as
     // their groups' palettes are made.
     const int threads = OrderedWorkers::defaultThreads(8);
-    PaletteGroups groups(m_pictureLimit);
+    PaletteGroups groups(m_pictureLimit, m_expectedFrames);
     bool mapped = false;
     std::thread mapping([&] {
         try {

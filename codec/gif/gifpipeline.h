@@ -20,7 +20,8 @@ class GifPipeline
 {
 public:
     // pictureLimit: bytes of pictures that may wait for their group's palette at once.
-    GifPipeline(FramePass &pass, size_t pictureLimit);
+    // expectedFrames: how many frames the clip should have, 0 when unknown.
+    GifPipeline(FramePass &pass, size_t pictureLimit, uint64_t expectedFrames);
 
     // write gets each encoded frame in order, with its time and size; its pictures are let go.
     bool run(const OrderedWorkers::Deliver &write);
@@ -34,6 +35,7 @@ private:
 
     FramePass &m_pass;
     const size_t m_pictureLimit;
+    const uint64_t m_expectedFrames;
     std::string m_chain; // the resize, when there is one
     int m_rotation = 0;  // the turn that bands make, without a resize
 };

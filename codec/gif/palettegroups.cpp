@@ -6,13 +6,13 @@
 
 namespace {
 
-// A Live Photo's frames at 10 fps, three seconds and a little more: at 480 px it takes
-// one palette from all its frames, which made the bench's noisy and phone-like movies up
-// to 4 % smaller, at a higher SSIM, than palettes of a second each; in groups of 30, the
-// last three frames of a 3.3 s clip counted in 16 MB of counters of their own. Longer
-// movies get palettes that follow them. At full size, a group is as long as memory allows.
+// A Live Photo's frames at 10 fps, three seconds and a little more, fit in one group at
+// 480 px (cut in two, as count() says): a palette from all of a clip made the bench's noisy
+// and phone-like movies up to 4 % smaller, at a higher SSIM, than palettes of a second
+// each; in groups of 30, the last three frames of a 3.3 s clip counted in 16 MB of
+// counters of their own. Longer movies get palettes that follow them. At full size, a
+// group is as long as memory allows.
 constexpr int kMostGroupFrames = 36;
-constexpr uint64_t kGroupsCounting = 1;
 
 size_t bytesOf(const AVFrame *frame)
 {
@@ -21,7 +21,10 @@ size_t bytesOf(const AVFrame *frame)
 
 } // namespace
 
-PaletteGroups::PaletteGroups(size_t limitBytes) : m_limit(limitBytes) {}
+PaletteGroups::PaletteGroups(size_t limitBytes, uint64_t expectedFrames)
+    : m_limit(limitBytes), m_expectedFrames(expectedFrames)
+{
+}
 
 PaletteGroups::~PaletteGroups() = default;
 
@@ -51,12 +54,22 @@ bool PaletteGroups::count(uint64_t index, const AVFrame *bgra)
             const int fit = int(std::clamp<size_t>(m_limit / bytesOf(bgra), 2, 1000));
             const int frames = std::clamp(fit * 2 / 3, 1, kMostGroupFrames);
             m_mostWaiting.store(frames < kMostGroupFrames ? fit : frames * 3 / 2);
-            m_groupFrames.store(frames);
+            // A clip that fits in one group waited for its last picture before any was
+            // mapped: its palette, then the mapping and settling of every frame one after
+            // the other, came after the decode, a tenth of a 480 px Live Photo's time. Cut
+            // in two, the first two thirds map while the rest decode, and the last third
+            // mostly keeps their palette; it counts beside them, its counters' pages
+            // cleared while the decode goes on. The bench's 480 px GIFs of phone-like, P3
+            // and recorded movies came 7-10 % sooner for the same CPU and 18-23 MB more,
+            // their sizes within 2 % and SSIM within 0.0003.
+            const bool cut = m_expectedFrames > 1 && m_expectedFrames <= uint64_t(frames);
+            m_groupFrames.store(cut ? int((2 * m_expectedFrames + 2) / 3) : frames);
+            m_groupsCounting = cut ? 2 : 1;
         }
-        // Counters take 16 MB a group: a picture of the next group waits for the
-        // palette of the one filling.
+        // Counters take 16 MB a group: a picture of a later group waits for the palette
+        // of the one filling.
         const uint64_t group = index / uint64_t(m_groupFrames.load());
-        m_changed.wait(lock, [&] { return m_abandoned || group < m_madeGroups + kGroupsCounting; });
+        m_changed.wait(lock, [&] { return m_abandoned || group < m_madeGroups + m_groupsCounting; });
         if (m_abandoned)
             return false;
         statistics = &statisticsOf(group);

@@ -35,8 +35,9 @@ public:
 
     // limitBytes: how many bytes of pictures may wait at once; a group holds two thirds of
     // that, within its most frames, and pictures of the next fill the rest beside it, or
-    // half a group where groups hold their most frames.
-    explicit PaletteGroups(size_t limitBytes);
+    // half a group where groups hold their most frames. expectedFrames: how many the clip
+    // should have, 0 when unknown; a clip that fits in one group is cut in two.
+    PaletteGroups(size_t limitBytes, uint64_t expectedFrames = 0);
     ~PaletteGroups();
     PaletteGroups(const PaletteGroups &) = delete;
     PaletteGroups &operator=(const PaletteGroups &) = delete;
@@ -72,6 +73,8 @@ private:
     ColourStatistics &statisticsOf(uint64_t group);
 
     const size_t m_limit;
+    const uint64_t m_expectedFrames;
+    uint64_t m_groupsCounting = 1; // groups whose pictures may be counted at once
     std::atomic<int> m_groupFrames{0};
     std::atomic<int> m_mostWaiting{0};
     std::mutex m_mutex;

@@ -40,27 +40,38 @@ private slots:
     void groupsFollowTheLimit_data()
     {
         QTest::addColumn<int>("limitFrames");
+        QTest::addColumn<int>("expectedFrames");
         QTest::addColumn<int>("groupFrames");
         QTest::addColumn<int>("mostAdmitted");
-        QTest::newRow("room for many") << 300 << 36 << 54;
-        QTest::newRow("two thirds of the room") << 9 << 6 << 9;
-        QTest::newRow("room for eight, as at full size") << 8 << 5 << 8;
-        QTest::newRow("no room") << 0 << 1 << 2;
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("room for many") << 300 << 0 << 36 << 54 << false;
+        QTest::newRow("two thirds of the room") << 9 << 0 << 6 << 9 << false;
+        QTest::newRow("room for eight, as at full size") << 8 << 0 << 5 << 8 << false;
+        QTest::newRow("no room") << 0 << 0 << 1 << 2 << false;
+        QTest::newRow("a clip that fits is cut in two") << 300 << 33 << 22 << 54 << true;
+        QTest::newRow("a clip longer than a group is not") << 300 << 40 << 36 << 54 << false;
+        QTest::newRow("nor one frame") << 300 << 1 << 36 << 54 << false;
     }
 
     // The pictures waiting for their palettes stay within the limit: a group holds two
     // thirds of it, so the next group can fill while the last is taken. Pictures are
     // admitted until they fill the limit, or half a group more where groups hold their
-    // most frames, and one more as one settles.
+    // most frames, and one more as one settles. A clip cut in two counts its second group
+    // before the first one's palette is made.
     void groupsFollowTheLimit()
     {
         QFETCH(int, limitFrames);
+        QFETCH(int, expectedFrames);
         QFETCH(int, groupFrames);
         QFETCH(int, mostAdmitted);
+        QFETCH(bool, cut);
         const FramePtr frame = grey(0);
-        PaletteGroups groups(size_t(limitFrames) * size_t(frame->linesize[0] * frame->height));
+        PaletteGroups groups(size_t(limitFrames) * size_t(frame->linesize[0] * frame->height),
+                             uint64_t(expectedFrames));
         QVERIFY(groups.count(0, frame.get()));
         QCOMPARE(groups.groupFrames(), groupFrames);
+        std::atomic<bool> countedAhead{false};
+        std::thread countingAhead([&] { countedAhead = groups.count(uint64_t(groupFrames), frame.get()); });
         std::atomic<int> admitted{0};
         std::thread admitting([&] {
             while (groups.admit())
@@ -69,10 +80,13 @@ private slots:
         const auto stop = qScopeGuard([&] {
             groups.abandon();
             admitting.join();
+            countingAhead.join();
         });
         QTRY_COMPARE(admitted.load(), mostAdmitted);
         groups.settled();
         QTRY_COMPARE(admitted.load(), mostAdmitted + 1);
+        if (cut)
+            QTRY_VERIFY(countedAhead.load());
     }
 
     // Groups come in order, each once its last picture is in, the last one short; and
