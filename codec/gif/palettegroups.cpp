@@ -60,8 +60,8 @@ bool PaletteGroups::count(uint64_t index, const AVFrame *bgra)
             // in two, the first two thirds map while the rest decode, and the last third
             // mostly keeps their palette; it counts beside them, its counters' pages
             // cleared while the decode goes on. The bench's 480 px GIFs of phone-like, P3
-            // and recorded movies came 7-10 % sooner for the same CPU and 18-23 MB more,
-            // their sizes within 2 % and SSIM within 0.0003.
+            // and recorded movies came 6-9 % sooner for about the same CPU and 16-25 MB
+            // more, their sizes within 1.5 % and SSIM within 0.0002.
             const bool cut = m_expectedFrames > 1 && m_expectedFrames <= uint64_t(frames);
             m_groupFrames.store(cut ? int((2 * m_expectedFrames + 2) / 3) : frames);
             m_groupsCounting = cut ? 2 : 1;
