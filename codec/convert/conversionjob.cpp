@@ -289,8 +289,7 @@ uint64_t ConversionJob::expectedFrames() const
         rate = m_source ? m_source->videoParams().frameRate : AVRational{0, 1};
     if (rate.num <= 0 || rate.den <= 0)
         return 0;
-    constexpr int64_t kMicroseconds = 1000000;
-    return uint64_t(av_rescale(int64_t(expectedLengthUs()), rate.num, rate.den * kMicroseconds));
+    return uint64_t(av_rescale_q(int64_t(expectedLengthUs()), kMicroseconds, av_inv_q(rate)));
 }
 
 FrameChains ConversionJob::chains() const
