@@ -81,9 +81,6 @@ constexpr double kColourCpuTarget = 1.05;
 // How far one of our frames may score below the command line's same frame.
 constexpr double kFramePsnrMargin = 1.0;
 constexpr double kFrameSsimMargin = 0.01;
-// Given as `--needed-decode-alone MOVIE RATE`, the bench only decodes what a job at RATE
-// needs, in a process of its own.
-constexpr const char *kNeededDecodeAlone = "--needed-decode-alone";
 
 struct Spread
 {
@@ -259,10 +256,9 @@ Outcome measureJob(int pairs, const Movie &movie, const Job &job, const std::str
     work[kPlainDecode] = [&] { return decodeAll(movie); };
     if (job.rate)
         work[kNeededDecode] = [&] {
-            // In a process of its own, as the command line's jobs: a forked child keeps the
-            // allocator settings our library made for the bench, under which the decoder's
-            // threads took 1.8 times as long.
-            return runCommand({"/proc/self/exe", kNeededDecodeAlone, movie.path, std::to_string(job.rate)});
+            // Forked as our job is: started anew, it also timed loading the program's
+            // libraries, 45-50 ms that our job never pays.
+            return runInChild([&] { return decodeNeeded(movie.path, job.rate).ok; });
         };
     Runs runs;
     if (job.yardstick == Yardstick::CommandLine) {
@@ -605,8 +601,6 @@ void printUsage(FILE *to, const char *program)
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::string(argv[1]) == kNeededDecodeAlone)
-        return decodeNeeded(argv[2], std::atoi(argv[3])).ok ? 0 : 1;
     const Options options = parse(argc, argv);
     if (options.help || options.misused) {
         printUsage(options.help ? stdout : stderr, argv[0]);
