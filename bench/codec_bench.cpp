@@ -465,15 +465,22 @@ void printRow(const Job &job, const Movie &movie, const Outcome &outcome, bool &
 }
 
 // What the needed decode of a job at `rate` decodes, so that its time reads against
-// the pictures it stands for.
+// the pictures it stands for. In a child of its own, as the timed runs: decoded in the
+// bench's process, it left the process in a state that the runs forked after it
+// inherited, and the landscape movie's needed decode took 1.12-1.19 s there instead of
+// 0.87 s.
 void printNeeded(const Movie &movie, int rate)
 {
-    const NeededDecode needed = decodeNeeded(movie.path, rate);
-    if (needed.ok)
-        std::printf("at %d fps: %d of %d pictures shown, %d decoded with those they refer to (\"need s\")\n", rate,
-                    needed.shown, needed.frames, needed.decoded);
-    else
-        std::printf("at %d fps: the needed decode failed\n", rate);
+    std::fflush(stdout); // else the child's copy of what waits is written again
+    runInChild([&] {
+        const NeededDecode needed = decodeNeeded(movie.path, rate);
+        if (needed.ok)
+            std::printf("at %d fps: %d of %d pictures shown, %d decoded with those they refer to (\"need s\")\n",
+                        rate, needed.shown, needed.frames, needed.decoded);
+        else
+            std::printf("at %d fps: the needed decode failed\n", rate);
+        return std::fflush(stdout) == 0;
+    });
 }
 
 struct Verdicts
