@@ -239,16 +239,33 @@ std::string bt709Tagging(const std::string &path)
     return codec[0] == "hevc" ? "hevc_metadata=" + tags + ",filter_units=remove_types=39" : "";
 }
 
+// The command line turns pictures upright before any filter, and the steps would then read
+// 4:2:0 chroma on the wrong side of its pixels: they take the picture back as it is coded,
+// and turn it again after.
+std::string onCodedPicture(const std::string &steps, const std::string &path)
+{
+    const std::vector<std::string> rotation = probed(path, "stream_side_data=rotation");
+    const std::string turn = rotation.empty() ? "" : rotation[0];
+    if (turn == "90")
+        return "transpose=clock," + steps + ",transpose=cclock";
+    if (turn == "-90" || turn == "270")
+        return "transpose=cclock," + steps + ",transpose=clock";
+    if (turn == "180" || turn == "-180")
+        return "hflip,vflip," + steps + ",hflip,vflip";
+    return steps;
+}
+
 } // namespace
 
 std::string colourSteps(const std::string &path)
 {
     const std::vector<std::string> tags = probed(path, kColourTags);
     if (anyOf(tags, {"arib-std-b67", "smpte2084"}))
-        return "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=709,tonemap=tonemap=hable:desat=0,zscale=t=709:m=gbr,"
-               "format=gbrp";
+        return onCodedPicture("zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=709,tonemap=tonemap=hable:desat=0,"
+                              "zscale=t=709:m=gbr,format=gbrp",
+                              path);
     if (anyOf(tags, {"smpte431", "smpte432", "bt2020"}))
-        return "zscale=p=709:t=709:m=gbr,format=gbrp";
+        return onCodedPicture("zscale=p=709:t=709:m=gbr,format=gbrp", path);
     return "";
 }
 

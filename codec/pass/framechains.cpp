@@ -24,7 +24,14 @@ bool FrameChains::resizes() const
 std::string FrameChains::pictureChain() const
 {
     // Colours are converted at full size, so the resize sees full chroma in RGB.
-    return chained(chained(FrameFilter::rotationChain(m_rotation), m_colours), resizeChain());
+    return chained(upright(m_colours, m_rotation), resizeChain());
+}
+
+std::string FrameChains::upright(const std::string &colours, int rotation)
+{
+    // The colour steps read 4:2:0 chroma where the picture's tags site it, beside its pixels'
+    // left column: turned first, that column lies elsewhere, and chroma landed a pixel off.
+    return chained(colours, FrameFilter::rotationChain(rotation));
 }
 
 std::string FrameChains::resizeChain() const

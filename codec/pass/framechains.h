@@ -4,7 +4,7 @@
 #include <string>
 
 // The filter chains that give decoded frames the shape an output asks for: a rate, chosen
-// from the frames in order, then turning upright, showing in sRGB and resizing, which take
+// from the frames in order, then showing in sRGB, turning upright and resizing, which take
 // each frame alone.
 class FrameChains
 {
@@ -20,11 +20,11 @@ public:
     // The size resized to; 0 where it keeps the source's.
     uint32_t width() const { return m_width; }
     uint32_t height() const { return m_height; }
-    // The per-frame part: turning upright, showing in sRGB and resizing.
+    // The per-frame part: showing in sRGB, turning upright and resizing.
     std::string pictureChain() const;
     // The per-frame part as workers run it, each on whole frames.
     std::string workerChain() const;
-    // What workers run after the turn and the colour steps, on upright pictures in sRGB:
+    // What workers run after the colour steps and the turn, on upright pictures in sRGB:
     // the resize, or else the conversion to the output format.
     std::string afterColoursChain() const;
     std::string videoChain() const;
@@ -34,6 +34,8 @@ public:
     const std::string &colours() const { return m_colours; }
 
     static std::string chained(const std::string &first, const std::string &second);
+    // The colour steps, then the turn upright (FrameFilter::rotationChain).
+    static std::string upright(const std::string &colours, int rotation);
 
 private:
     std::string resizeChain() const;

@@ -254,11 +254,10 @@ FrameFilter *PictureBands::converterFor(const VideoParams &input, int rotation, 
     converter->input = input;
     converter->rotation = rotation;
     converter->turnOnly = turnOnly;
-    // Converted once turned, as a whole picture would be.
-    const std::string turn = FrameFilter::rotationChain(rotation);
-    const bool built = turnOnly ? converter->filter.build(input, turn, input.format)
+    // Converted as a whole picture would be.
+    const bool built = turnOnly ? converter->filter.build(input, FrameFilter::rotationChain(rotation), input.format)
                                 : converter->filter.build(
-                                      input, FrameFilter::convertingAfter(FrameChains::chained(turn, m_colours)),
+                                      input, FrameFilter::convertingAfter(FrameChains::upright(m_colours, rotation)),
                                       convertedFormat());
     if (!built)
         return nullptr;

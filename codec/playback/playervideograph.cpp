@@ -100,8 +100,7 @@ bool PlayerVideoGraph::build(const VideoParams &input, int rotation, const std::
         return buildGraph(input, rotation, mediaPath, subtitles, false);
     // One thread, as the pass's workers run the steps: the decoder already takes the others.
     m_colours = std::make_unique<FrameFilter>(1);
-    return m_colours->build(input, FrameChains::chained(FrameFilter::rotationChain(rotation), colours),
-                            AV_PIX_FMT_GBRP)
+    return m_colours->build(input, FrameChains::upright(colours, rotation), AV_PIX_FMT_GBRP)
            && buildGraph(convertedParams(input, rotation), 0, mediaPath, subtitles, false);
 }
 

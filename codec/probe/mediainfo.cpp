@@ -72,7 +72,7 @@ bool filterFrame(const VideoParams &params, const std::string &chain, AVFrame *f
 // Upright and in sRGB as the outputs show the movie, then at the size asked for.
 std::string grabChain(const VideoParams &params, int rotation, uint32_t width, uint32_t height)
 {
-    const std::string chain = FrameChains::chained(FrameFilter::rotationChain(rotation), ColourChain::toSrgb(params));
+    const std::string chain = FrameChains::upright(ColourChain::toSrgb(params), rotation);
     if (width == 0 || height == 0)
         return chain;
     return FrameChains::chained(chain, "scale=" + std::to_string(width) + ":" + std::to_string(height) + ":flags=bicubic");

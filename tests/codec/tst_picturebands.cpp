@@ -277,6 +277,50 @@ private slots:
         }
     }
 
+    void turnedColoursAreTheCodedPictureTurned_data()
+    {
+        QTest::addColumn<int>("rotation");
+        QTest::newRow("90") << 90;
+        QTest::newRow("180") << 180;
+        QTest::newRow("270") << 270;
+    }
+
+    // The colour steps read 4:2:0 chroma beside the left column of each pair of pixels: a
+    // picture turned first had its colours a pixel off at every edge between them.
+    void turnedColoursAreTheCodedPictureTurned()
+    {
+        QFETCH(int, rotation);
+        FramePtr coded(av_frame_alloc());
+        coded->format = AV_PIX_FMT_YUV420P;
+        coded->width = 64;
+        coded->height = 48;
+        QVERIFY(av_frame_get_buffer(coded.get(), 0) >= 0);
+        for (int plane = 0; plane < 3; ++plane)
+            for (int y = 0; y < (plane ? 24 : 48); ++y)
+                for (int x = 0; x < (plane ? 32 : 64); ++x)
+                    coded->data[plane][y * coded->linesize[plane] + x] = uint8_t(plane ? ((x + y) % 2 ? 70 : 190) : 128);
+        const AVRational timeBase{1, 25};
+        VideoParams params = FrameFilter::paramsOf(coded.get(), timeBase);
+        params.primaries = AVCOL_PRI_SMPTE432;
+        params.transfer = AVCOL_TRC_BT709;
+        const std::string colours = ColourChain::toSrgb(params);
+        const auto converted = [&](const std::string &chain) {
+            FramePtr picture(av_frame_clone(coded.get()));
+            std::unique_ptr<FrameFilter> filter;
+            OrderedWorkers::Item item{picture.get(), nullptr, timeBase, {}};
+            return FramePass::convertPicture(filter, chain, AV_PIX_FMT_BGRA, item) ? std::move(picture) : nullptr;
+        };
+        const FramePtr turned = converted(FrameChains(0, 0, 0, 0, true, rotation, colours).workerChain());
+        FramePtr expected = converted(FrameChains(0, 0, 0, 0, true, 0, colours).workerChain());
+        QVERIFY(turned && expected);
+        std::unique_ptr<FrameFilter> turner;
+        OrderedWorkers::Item item{expected.get(), nullptr, timeBase, {}};
+        QVERIFY(FramePass::convertPicture(turner, FrameFilter::rotationChain(rotation), AV_PIX_FMT_BGRA, item));
+        QCOMPARE(turned->width, expected->width);
+        const QString worst = worstDifference(planesOf(turned.get()), planesOf(expected.get()), 0);
+        QVERIFY2(worst.isEmpty(), qPrintable(worst));
+    }
+
     void ownRowsAgreeWithTheScaler_data()
     {
         QTest::addColumn<AVPixelFormat>("output");
