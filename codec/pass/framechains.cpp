@@ -30,7 +30,8 @@ std::string FrameChains::pictureChain() const
 std::string FrameChains::upright(const std::string &colours, int rotation)
 {
     // The colour steps read 4:2:0 chroma where the picture's tags site it, beside its pixels'
-    // left column: turned first, that column lies elsewhere, and chroma landed a pixel off.
+    // left column: turned first, that column would lie on another side, a pixel from where
+    // the steps look for it.
     return chained(colours, FrameFilter::rotationChain(rotation));
 }
 

@@ -285,8 +285,8 @@ private slots:
         QTest::newRow("270") << 270;
     }
 
-    // The colour steps read 4:2:0 chroma beside the left column of each pair of pixels: a
-    // picture turned first had its colours a pixel off at every edge between them.
+    // The colour steps read 4:2:0 chroma beside the left column of each pair of pixels: run
+    // on a picture turned first, they put its colours a pixel off at every edge between them.
     void turnedColoursAreTheCodedPictureTurned()
     {
         QFETCH(int, rotation);
