@@ -304,18 +304,17 @@ private slots:
         params.primaries = AVCOL_PRI_SMPTE432;
         params.transfer = AVCOL_TRC_BT709;
         const std::string colours = ColourChain::toSrgb(params);
-        const auto converted = [&](const std::string &chain) {
-            FramePtr picture(av_frame_clone(coded.get()));
+        const auto converted = [&](const AVFrame *from, const std::string &chain) {
+            FramePtr picture(av_frame_clone(from));
             std::unique_ptr<FrameFilter> filter;
             OrderedWorkers::Item item{picture.get(), nullptr, timeBase, {}};
             return FramePass::convertPicture(filter, chain, AV_PIX_FMT_BGRA, item) ? std::move(picture) : nullptr;
         };
-        const FramePtr turned = converted(FrameChains(0, 0, 0, 0, true, rotation, colours).workerChain());
-        FramePtr expected = converted(FrameChains(0, 0, 0, 0, true, 0, colours).workerChain());
-        QVERIFY(turned && expected);
-        std::unique_ptr<FrameFilter> turner;
-        OrderedWorkers::Item item{expected.get(), nullptr, timeBase, {}};
-        QVERIFY(FramePass::convertPicture(turner, FrameFilter::rotationChain(rotation), AV_PIX_FMT_BGRA, item));
+        const FramePtr turned = converted(coded.get(), FrameChains(0, 0, 0, 0, true, rotation, colours).workerChain());
+        const FramePtr unturned = converted(coded.get(), FrameChains(0, 0, 0, 0, true, 0, colours).workerChain());
+        QVERIFY(turned && unturned);
+        const FramePtr expected = converted(unturned.get(), FrameFilter::rotationChain(rotation));
+        QVERIFY(expected);
         QCOMPARE(turned->width, expected->width);
         const QString worst = worstDifference(planesOf(turned.get()), planesOf(expected.get()), 0);
         QVERIFY2(worst.isEmpty(), qPrintable(worst));
